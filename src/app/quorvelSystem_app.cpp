@@ -1,0 +1,412 @@
+#include "quorvelSystem_app.h"
+
+#include "ButtonGuard.h"
+#include "ClockTask.h"
+#include "DataConn.h"
+#include "ErrorGuard.h"
+#include "Errors.h"
+#include "Home_frame.h"
+#include "IniFiles.h"
+#include "MemoryTrim.h"
+#include "Session.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+const QString TMainForm::kCaption = QStringLiteral("Orlena City Project Monitoring and Evaluation System");
+
+namespace {
+bool g_terminating = false;
+
+QPixmap logoPicture()
+{
+    QPixmap pm(90, 90);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(30, 70, 110), 3));
+    p.setBrush(QColor(235, 240, 248));
+    p.drawEllipse(QRectF(3, 3, 84, 84));
+    p.setPen(QPen(QColor(30, 70, 110), 1.5));
+    p.drawEllipse(QRectF(12, 12, 66, 66));
+    QFont f(QStringLiteral("Liberation Sans"), 14, QFont::Bold);
+    p.setFont(f);
+    p.drawText(QRectF(0, 0, 90, 90), Qt::AlignCenter, QStringLiteral("20%"));
+    return pm;
+}
+
+QToolButton* largeButton(const QString& caption, QStyle::StandardPixmap icon, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(caption);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIconSize(QSize(32, 32));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoRaise(true);
+    b->setMinimumSize(110, 64);
+    b->setAccessibleName(caption);
+    return b;
+}
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(kCaption);
+    setMinimumSize(889, 542);
+    resize(873, 506);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+
+    buildTabStrip();
+    layout->addWidget(m_tabs);
+    m_content = new QWidget(central);
+    m_content->setObjectName(QStringLiteral("ContentArea"));
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    auto* contentHolder = new QWidget(central);
+    auto* holderLayout = new QVBoxLayout(contentHolder);
+    holderLayout->setContentsMargins(0, 8, 0, 8);
+    holderLayout->addWidget(m_content);
+    layout->addWidget(contentHolder, 1);
+
+    m_cornerBox = new QWidget(central);
+    m_cornerBox->setObjectName(QStringLiteral("CornerBox"));
+    auto* cornerLayout = new QHBoxLayout(m_cornerBox);
+    cornerLayout->setContentsMargins(0, 2, 6, 0);
+    m_cornerBox->raise();
+
+    buildStatusBar();
+
+    m_logo = new QLabel(this);
+    m_logo->setObjectName(QStringLiteral("Logo"));
+    m_logo->setPixmap(logoPicture());
+    m_logo->resize(90, 90);
+    m_logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* fade = new QGraphicsOpacityEffect(m_logo);
+    fade->setOpacity(150.0 / 255.0);
+    m_logo->setGraphicsEffect(fade);
+
+    // 2. The clock, first tick at once.
+    m_timedTask = new ClockTask(this);
+    connect(m_timedTask, &ClockTask::newData, this, &TMainForm::MSGNewData);
+    m_timedTask->start();
+
+    // 3. Settings file beside the executable.
+    session().IniName = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("System_Control.ini"));
+
+    // 4. Default skin folder.
+    m_skin.SkinDirectory = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Skins"));
+
+    // 6. Placement and skin.
+    readSettings();
+}
+
+TMainForm::~TMainForm()
+{
+    if (m_timedTask)
+        m_timedTask->stop();
+}
+
+void TMainForm::buildTabStrip()
+{
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("sPageControl1"));
+    m_tabs->setFixedHeight(107);
+    m_tabs->setDocumentMode(true);
+    m_tabs->addTab(new QWidget(m_tabs), QStringLiteral("Menu    "));
+
+    const auto page = [this](const QString& caption, QToolButton*& button, const QString& buttonCaption,
+                             QStyle::StandardPixmap icon) {
+        auto* w = new QWidget(m_tabs);
+        auto* l = new QHBoxLayout(w);
+        l->setContentsMargins(8, 4, 8, 4);
+        button = largeButton(buttonCaption, icon, w);
+        l->addWidget(button);
+        l->addStretch(1);
+        m_tabs->addTab(w, caption);
+    };
+    page(QStringLiteral("Library"), m_officeButton, QStringLiteral("Office"), QStyle::SP_DirHomeIcon);
+    page(QStringLiteral("Encode"), m_transactionButton, QStringLiteral("Transaction"),
+         QStyle::SP_FileDialogDetailedView);
+    page(QStringLiteral("Report"), m_reportButton, QStringLiteral("20% Development"),
+         QStyle::SP_FileDialogContentsView);
+    m_officeButton->setObjectName(QStringLiteral("OfficeButton"));
+    m_transactionButton->setObjectName(QStringLiteral("TransactionButton"));
+    m_reportButton->setObjectName(QStringLiteral("ReportButton"));
+    m_tabs->setCurrentIndex(1);
+    m_tabs->setVisible(false);
+    m_tabs->setEnabled(false);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("MainMenu"));
+    QMenu* embedded = m_menu->addMenu(QStringLiteral("Embedded skins"));
+    embedded->setObjectName(QStringLiteral("EmbeddedSkins"));
+    QMenu* external = m_menu->addMenu(QStringLiteral("External skins"));
+    external->setObjectName(QStringLiteral("ExternalSkins"));
+    QMenu* settings = m_menu->addMenu(QStringLiteral("Settings"));
+    QAction* change = settings->addAction(QStringLiteral("Change Password"));
+    change->setObjectName(QStringLiteral("ChangePassword"));
+    connect(change, &QAction::triggered, this, &TMainForm::changePasswordRequested);
+    m_menu->addSeparator();
+    QAction* exitAction = m_menu->addAction(QStringLiteral("Exit"));
+    exitAction->setObjectName(QStringLiteral("Exit"));
+    connect(exitAction, &QAction::triggered, this, [] { TMainForm::terminateApplication(); });
+
+    // The menu tab opens the menu; it never becomes the page shown.
+    connect(m_tabs->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index != 0)
+            return;
+        const QRect r = m_tabs->tabBar()->tabRect(0);
+        m_menu->popup(m_tabs->tabBar()->mapToGlobal(r.bottomLeft()));
+    });
+    connect(m_tabs, &QTabWidget::currentChanged, this, &TMainForm::tabChanged);
+}
+
+void TMainForm::tabChanged(int index)
+{
+    if (m_switchingTab)
+        return;
+    if (index == 0) {
+        m_switchingTab = true;
+        m_tabs->setCurrentIndex(m_lastTab);
+        m_switchingTab = false;
+        return;
+    }
+    m_lastTab = index;
+    // Another tab always shows the home frame first.
+    guarded(this, [&] { CreateNewFrame(&THome_frames::staticMetaObject, m_tabs); });
+}
+
+void TMainForm::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("sStatusBar1"));
+    const int widths[4] = {220, 250, 150, 150};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(bar);
+        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        m_panels[i]->setFixedWidth(widths[i]);
+        bar->addWidget(m_panels[i]);
+    }
+    m_panels[0]->setAccessibleName(QStringLiteral("Clock"));
+    m_panels[1]->setAccessibleName(QStringLiteral("Signed-in user"));
+    m_panels[3]->setText(QStringLiteral("City Planning and Development Office"));
+    m_panels[3]->setAccessibleName(m_panels[3]->text());
+}
+
+QLabel* TMainForm::statusPanel(int number) const
+{
+    return (number >= 1 && number <= 4) ? m_panels[number - 1] : nullptr;
+}
+
+void TMainForm::setTabStripShown(bool shown)
+{
+    m_tabs->setVisible(shown);
+    m_tabs->setEnabled(shown);
+    m_cornerBox->raise();
+}
+
+void TMainForm::connectFrameButton(QToolButton* button, const QMetaObject* frameClass)
+{
+    connect(button, &QToolButton::clicked, this, [this, button, frameClass] {
+        ButtonGuard busy(button);
+        guarded(this, [&] { CreateNewFrame(frameClass, button); });
+    });
+}
+
+void TMainForm::CreateNewFrame(const QMetaObject* frameClass, QObject* sender)
+{
+    m_oldFrame = m_currentFrame;
+    m_currentFrame = nullptr;
+    // A frame of the same class goes at once, without BeforeDestruct.
+    if (m_oldFrame && m_oldFrame->metaObject()->inherits(frameClass)) {
+        delete m_oldFrame.data();
+        m_oldFrame = nullptr;
+    }
+    QObject* made = frameClass->newInstance(Q_ARG(QWidget*, nullptr));
+    auto* frame = qobject_cast<TCustomInfoFrame*>(made);
+    if (!frame) {
+        delete made;
+        throw QuorvelError(QStringLiteral("Cannot create frame %1").arg(QLatin1String(frameClass->className())));
+    }
+    frame->setParent(m_content);
+    m_currentFrame = frame;
+    UpdateFrame(sender);
+}
+
+void TMainForm::UpdateFrame(QObject* sender)
+{
+    if (!m_currentFrame)
+        return;
+    TCustomInfoFrame* frame = m_currentFrame;
+    const bool fromTabStrip = sender && qobject_cast<QToolButton*>(sender) &&
+                              (sender == m_officeButton || sender == m_transactionButton || sender == m_reportButton);
+    if (fromTabStrip)
+        frame->hide();
+    m_content->layout()->addWidget(frame);
+    UpdateFrameControls();
+    if (m_oldFrame)
+        m_oldFrame->hide();
+    frame->show();
+    if (m_oldFrame) {
+        TCustomInfoFrame* old = m_oldFrame;
+        m_oldFrame = nullptr;
+        old->BeforeDestruct();
+        delete old;
+    }
+}
+
+void TMainForm::UpdateFrameControls()
+{
+    if (m_currentFrame)
+        m_currentFrame->AfterCreation();
+}
+
+void TMainForm::MSGNewData(const QString& date)
+{
+    trimMemory();
+    m_panels[0]->setText(date);
+}
+
+namespace {
+std::function<void()>& terminateHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void TMainForm::terminateApplication()
+{
+    g_terminating = true;
+    if (terminateHook())
+        terminateHook()();
+    else
+        QCoreApplication::exit(0);
+}
+
+void TMainForm::setTerminateHookForTests(std::function<void()> hook)
+{
+    g_terminating = false;
+    terminateHook() = std::move(hook);
+}
+
+bool TMainForm::terminating() { return g_terminating; }
+
+bool TMainForm::event(QEvent* e)
+{
+    // Only the first activation counts: coming back from a modal dialog or
+    // from the chooser popup must keep the frame the user is working in.
+    if (e->type() == QEvent::WindowActivate && !m_activatedOnce) {
+        m_activatedOnce = true;
+        if (DataCon)
+            session().orig_trans = DataCon->Transactions->sql();
+        guarded(this, [&] { CreateNewFrame(&THome_frames::staticMetaObject, this); });
+        emit activatedFirstTime();
+    }
+    return QMainWindow::event(e);
+}
+
+void TMainForm::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        trimMemory();
+    }
+}
+
+void TMainForm::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    m_logo->move(width() - 50 - m_logo->width(), height() - 50 - m_logo->height());
+    m_logo->raise();
+    m_cornerBox->adjustSize();
+    m_cornerBox->move(centralWidget()->width() - m_cornerBox->width(), 0);
+    m_cornerBox->raise();
+}
+
+void TMainForm::closeEvent(QCloseEvent* e)
+{
+    if (g_terminating) { // "Exit" and the sign-in's "X" store nothing
+        e->accept();
+        return;
+    }
+    guarded(this, [&] { CreateNewFrame(&TCustomInfoFrame::staticMetaObject, this); });
+    QCoreApplication::quit();
+    m_timedTask->stop();
+    guarded(this, [&] { writeSettings(); });
+    e->accept();
+}
+
+void TMainForm::readSettings()
+{
+    const QString ini = session().IniName;
+    const QString c = QStringLiteral("Control");
+    const int top = ReadIniInteger(c, QStringLiteral("Top"), -1, ini);
+    const int left = ReadIniInteger(c, QStringLiteral("Left"), -1, ini);
+    const int width = ReadIniInteger(c, QStringLiteral("Width"), -1, ini);
+    const int height = ReadIniInteger(c, QStringLiteral("Height"), -1, ini);
+    if (top != -1 && left != -1) {
+        move(left, top);
+        resize(qMax(width, minimumWidth()), qMax(height, minimumHeight()));
+    }
+    const QString dir = ReadIniString(c, QStringLiteral("SkinDirectory"), ini);
+    if (!dir.isEmpty())
+        m_skin.SkinDirectory = dir;
+    const QString name = ReadIniString(c, QStringLiteral("SkinName"), ini);
+    if (!name.isEmpty())
+        m_skin.SkinName = name;
+    m_skin.SkinActive = ReadIniInteger(c, QStringLiteral("SkinActive"), 1, ini) == 1;
+}
+
+void TMainForm::writeSettings()
+{
+    const QString ini = session().IniName;
+    const QString c = QStringLiteral("Control");
+    QString firstError;
+    const auto write = [&](const QString& key, const QString& value) {
+        try {
+            WriteIniStr(c, key, value, ini);
+        } catch (const QuorvelError& e) {
+            if (firstError.isEmpty())
+                firstError = e.text();
+        }
+    };
+    if (!isMaximized()) {
+        // Position of the frame, size of the client area: read back the same way at start.
+        write(QStringLiteral("Top"), QString::number(pos().y()));
+        write(QStringLiteral("Left"), QString::number(pos().x()));
+        write(QStringLiteral("Width"), QString::number(width()));
+        write(QStringLiteral("Height"), QString::number(height()));
+    }
+    write(QStringLiteral("SkinDirectory"), m_skin.SkinDirectory);
+    write(QStringLiteral("SkinName"), m_skin.SkinName);
+    write(QStringLiteral("SkinActive"), m_skin.SkinActive ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!firstError.isEmpty())
+        throw IniWriteError(firstError);
+}
+
+} // namespace quorvel

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "CustomInfoFrames.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+
+namespace quorvel {
+
+class ClockTask;
+
+// Skin choice as stored in the settings file.
+struct SkinSettings
+{
+    QString SkinDirectory;
+    QString SkinName;
+    bool SkinActive = true;
+};
+
+// The main window: a tab strip whose buttons swap a content frame, a status
+// bar with the clock and the greeting, and the main menu.
+class TMainForm final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TMainForm)
+public:
+    static const QString kCaption;
+
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Replaces the content frame by a new instance of `frameClass`, a
+    // TCustomInfoFrame subclass with a Q_INVOKABLE (QWidget*) constructor.
+    void CreateNewFrame(const QMetaObject* frameClass, QObject* sender);
+    void UpdateFrame(QObject* sender);
+    void UpdateFrameControls();
+    TCustomInfoFrame* CurrentFrame() const { return m_currentFrame; }
+
+    // The tab strip and its pages: 0 "Menu    ", 1 "Library", 2 "Encode", 3 "Report".
+    QTabWidget* tabStrip() const { return m_tabs; }
+    void setTabStripShown(bool shown);
+    QToolButton* officeButton() const { return m_officeButton; }
+    QToolButton* transactionButton() const { return m_transactionButton; }
+    QToolButton* reportButton() const { return m_reportButton; }
+    // Panels 1 to 4 of the status bar.
+    QLabel* statusPanel(int number) const;
+    QMenu* mainMenu() const { return m_menu; }
+    // Top-right corner over the tab strip, for the skin selector and "Change DPI".
+    QWidget* cornerBox() const { return m_cornerBox; }
+    QWidget* contentArea() const { return m_content; }
+    ClockTask* timedTask() const { return m_timedTask; }
+
+    SkinSettings& skinSettings() { return m_skin; }
+
+    // A tab-strip button opens a fresh frame of this class: the button is
+    // disabled while the frame is made.
+    void connectFrameButton(QToolButton* button, const QMetaObject* frameClass);
+
+    // Clock message: trims memory, then shows the text in panel 1.
+    void MSGNewData(const QString& date);
+
+    // Ends the run without storing placement or skin ("Exit", the sign-in's "X").
+    static void terminateApplication();
+    static bool terminating();
+    // Tests see the request to end instead of the event loop ending.
+    static void setTerminateHookForTests(std::function<void()> hook);
+
+signals:
+    void changePasswordRequested();
+    void activatedFirstTime();
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void buildTabStrip();
+    void buildStatusBar();
+    void readSettings();
+    void writeSettings();
+    void tabChanged(int index);
+
+    QTabWidget* m_tabs = nullptr;
+    QToolButton* m_officeButton = nullptr;
+    QToolButton* m_transactionButton = nullptr;
+    QToolButton* m_reportButton = nullptr;
+    QWidget* m_content = nullptr;
+    QWidget* m_cornerBox = nullptr;
+    QLabel* m_logo = nullptr;
+    QLabel* m_panels[4] = {};
+    QMenu* m_menu = nullptr;
+    ClockTask* m_timedTask = nullptr;
+    QPointer<TCustomInfoFrame> m_currentFrame;
+    QPointer<TCustomInfoFrame> m_oldFrame;
+    SkinSettings m_skin;
+    int m_lastTab = 1;
+    bool m_switchingTab = false;
+    bool m_activatedOnce = false;
+    bool m_shownOnce = false;
+};
+
+} // namespace quorvel

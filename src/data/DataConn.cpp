@@ -1,0 +1,496 @@
+#include "DataConn.h"
+
+#include "DecryptStr.h"
+#include "Errors.h"
+#include "IniFiles.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QThread>
+#include <libpq-fe.h>
+
+namespace quorvel {
+
+TDataCon* DataCon = nullptr;
+
+const QString TDataCon::kTransactionsSql = QStringLiteral(
+    "SELECT\n"
+    "\tdev_progid,bud_year,type_dev,title_dev,specific_loc,mode_dev,num_benef,appropriation,obligation,"
+    "disbursement,implement_period,estimate_comp,remark_status,officeid,dis_status,devs_progid\n"
+    "FROM\n"
+    "\tdev_prog");
+
+const QString TDataCon::kOfficeListSql = QStringLiteral("SELECT\n"
+                                                        "\tofficeid, \n"
+                                                        "\toff_short, \n"
+                                                        "\toff_name, \n"
+                                                        "\toff_address, \n"
+                                                        "\toff_contact, \n"
+                                                        "\thead_fname, \n"
+                                                        "\thead_mname, \n"
+                                                        "\thead_lname, \n"
+                                                        "\thead_ext, \n"
+                                                        "\tpositions, \n"
+                                                        "\tsig_display\n"
+                                                        "FROM\n"
+                                                        "\toffices where off_name ilike :value");
+
+// Rows without a year belong to the chosen office only: the parentheses keep
+// "or exclucive_years is null" from listing every other office's such rows.
+const QString TDataCon::kDep20ReportSql = QStringLiteral(
+    "SELECT bud_year, type_dev, title_dev, specific_loc, mode_dev, num_benef, appropriation, obligation, "
+    "disbursement, implement_period, to_char(estimate_comp, 'fmMonth yyyy')  as estimate_comp, remark_status, "
+    "officeid, dis_status, exclucive_years, devs_progid, encode_dates\n"
+    "FROM dev_prog\n"
+    "WHERE  officeid = :officeid and (EXTRACT(year from exclucive_years) = EXTRACT(year from :value::date) "
+    "and implement_period ilike :value1 or exclucive_years is null) ORDER BY dev_progid");
+
+static const QStringList kTransactionsFields = {
+    QStringLiteral("dev_progid"),    QStringLiteral("bud_year"),         QStringLiteral("type_dev"),
+    QStringLiteral("title_dev"),     QStringLiteral("specific_loc"),     QStringLiteral("mode_dev"),
+    QStringLiteral("num_benef"),     QStringLiteral("appropriation"),    QStringLiteral("obligation"),
+    QStringLiteral("disbursement"),  QStringLiteral("implement_period"), QStringLiteral("estimate_comp"),
+    QStringLiteral("remark_status"), QStringLiteral("officeid"),         QStringLiteral("dis_status"),
+    QStringLiteral("devs_progid")};
+
+// ---------------------------------------------------------------------------
+
+QString bindNamedParameters(const QString& sql, QStringList* names)
+{
+    QString out;
+    out.reserve(sql.size());
+    QStringList local;
+    QStringList& list = names ? *names : local;
+    list.clear();
+    const int n = sql.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // Copy a literal or quoted identifier whole (a doubled quote stays inside it).
+            const int start = i++;
+            while (i < n && sql[i] != c)
+                ++i;
+            out += sql.mid(start, i - start + 1);
+            continue;
+        }
+        if (c == QLatin1Char(':')) {
+            if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
+                out += QLatin1String("::");
+                ++i;
+                continue;
+            }
+            int j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+                ++j;
+            if (j > i + 1) {
+                const QString name = sql.mid(i + 1, j - i - 1).toLower();
+                int idx = list.indexOf(name);
+                if (idx < 0) {
+                    list.append(name);
+                    idx = list.size() - 1;
+                }
+                out += QLatin1Char('$') + QString::number(idx + 1);
+                i = j - 1;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+void QueryModel::setFixedFields(const QStringList& fields)
+{
+    beginResetModel();
+    m_fixed = fields;
+    mapColumns();
+    endResetModel();
+}
+
+void QueryModel::setResult(const DbResult& result)
+{
+    beginResetModel();
+    m_result = result;
+    mapColumns();
+    endResetModel();
+}
+
+void QueryModel::mapColumns()
+{
+    m_map.clear();
+    if (m_fixed.isEmpty()) {
+        for (int i = 0; i < m_result.columnCount(); ++i)
+            m_map.push_back(i);
+        return;
+    }
+    for (const QString& f : m_fixed)
+        m_map.push_back(m_result.columnIndex(f));
+}
+
+int QueryModel::fieldIndex(const QString& name) const
+{
+    if (!m_fixed.isEmpty()) {
+        for (int i = 0; i < m_fixed.size(); ++i)
+            if (QString::compare(m_fixed[i], name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    return m_result.columnIndex(name);
+}
+
+QString QueryModel::fieldName(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return {};
+    return m_fixed.isEmpty() ? m_result.columnName(column) : m_fixed[column];
+}
+
+int QueryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_result.rowCount();
+}
+
+int QueryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_map.size());
+}
+
+QVariant QueryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const int c = index.column();
+    if (c < 0 || c >= static_cast<int>(m_map.size()) || m_map[c] < 0)
+        return {};
+    return m_result.value(index.row(), m_map[c]);
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return fieldName(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+// ---------------------------------------------------------------------------
+
+TQuery::TQuery(TDataCon* owner, const QString& name, const QString& sql) : QObject(owner), m_owner(owner)
+{
+    setObjectName(name);
+    setSql(sql);
+}
+
+void TQuery::setSql(const QString& sql)
+{
+    close();
+    m_sql = sql;
+    bindNamedParameters(m_sql, &m_names);
+}
+
+void TQuery::setParam(const QString& name, const QVariant& value) { m_params.insert(name.toLower(), value); }
+
+QVariant TQuery::param(const QString& name) const { return m_params.value(name.toLower()); }
+
+QStringList TQuery::paramNames() const { return m_names; }
+
+const DbResult& TQuery::open()
+{
+    m_result = m_owner->execNamed(m_sql, m_params);
+    if (QThread::currentThread() == m_model.thread()) {
+        m_model.setResult(m_result);
+    } else {
+        QMetaObject::invokeMethod(
+            &m_model, [model = &m_model, res = m_result] { model->setResult(res); }, Qt::QueuedConnection);
+    }
+    return m_result;
+}
+
+void TQuery::close()
+{
+    m_result = DbResult();
+    if (QThread::currentThread() == m_model.thread())
+        m_model.setResult(m_result);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+void ignoreNotice(void*, const char*) {}
+
+QByteArray paramText(const QVariant& v, bool* isNull)
+{
+    *isNull = !v.isValid() || v.isNull();
+    if (*isNull)
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? "true" : "false";
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+} // namespace
+
+TDataCon::TDataCon(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DataCon"));
+    m_components.push_back({QStringLiteral("UniConnection1"), nullptr});
+    m_components.push_back({QStringLiteral("PostgreSQLUniProvider1"), nullptr});
+    const QString scratch = QStringLiteral("SELECT end_userid FROM end_user WHERE end_userid = :value LIMIT 1");
+    for (int i = 0; i < 8; ++i) {
+        const QString name = i == 0 ? QStringLiteral("TempQuery") : QStringLiteral("TempQuery%1").arg(i);
+        TempQuery[i] = new TQuery(this, name, scratch);
+        m_components.push_back({name, TempQuery[i]});
+    }
+    Office_list = new TQuery(this, QStringLiteral("Office_list"), kOfficeListSql);
+    Office_list->setParam(QStringLiteral("value"), QString(QLatin1String("")));
+    m_components.push_back({Office_list->name(), Office_list});
+    m_components.push_back({QStringLiteral("Office_listDataSource"), nullptr});
+    Transactions = new TQuery(this, QStringLiteral("Transactions"), kTransactionsSql);
+    Transactions->model()->setFixedFields(kTransactionsFields);
+    m_components.push_back({Transactions->name(), Transactions});
+    m_components.push_back({QStringLiteral("TransactionsDataSource"), nullptr});
+    m_components.push_back({QStringLiteral("Dep20Report"), nullptr});
+    Dep20ReportQuery = new TQuery(this, QStringLiteral("Dep20ReportQuery"), kDep20ReportSql);
+    m_components.push_back({Dep20ReportQuery->name(), Dep20ReportQuery});
+    m_components.push_back({QStringLiteral("Dep20ReportDataSource"), nullptr});
+    m_components.push_back({QStringLiteral("Dep20ReportDBPipeline"), nullptr});
+}
+
+TDataCon::~TDataCon()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_conn)
+        PQfinish(m_conn);
+    m_conn = nullptr;
+}
+
+void TDataCon::connectFromSettings(const QString& iniPath)
+{
+    currentversion = ReadIniString(QStringLiteral("upControl"), QStringLiteral("version"), iniPath);
+    apps = ReadIniString(QStringLiteral("upControl"), QStringLiteral("Upname"), iniPath);
+
+    if (!QFile::exists(iniPath))
+        throw ConversionError(
+            QStringLiteral("The settings file \"%1\" was not found. Please contact your System Administrator!")
+                .arg(iniPath));
+    const auto seed = [&](const char* key) {
+        const QString text = ReadIniString(QStringLiteral("Sql_config"), QLatin1String(key), iniPath);
+        try {
+            return StrToInt(text);
+        } catch (const ConversionError&) {
+            throw ConversionError(QStringLiteral("The settings file \"%1\" has no valid entry %2 in section "
+                                                 "Sql_config. Please contact your System Administrator!")
+                                      .arg(iniPath, QLatin1String(key)));
+        }
+    };
+    const qint64 seed1 = seed("1");
+    db_pass = DecryptStr(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Password"), iniPath), seed1);
+    const qint64 seed2 = seed("2");
+    server = DecryptStr(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Server"), iniPath), seed2);
+    const qint64 seed3 = seed("3");
+    db_name = DecryptStr(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Database"), iniPath), seed3);
+
+    ConnectionSettings cs;
+    cs.server = server;
+    cs.database = db_name;
+    cs.password = db_pass;
+    const QString user = ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("User"), iniPath);
+    if (!user.isEmpty())
+        cs.user = user;
+    cs.port = ReadIniInteger(QStringLiteral("Sql_config"), QStringLiteral("Port"), 5432, iniPath);
+    connectTo(cs);
+}
+
+void TDataCon::connectTo(const ConnectionSettings& s)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_conn) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    // The unscrambled values are byte strings (each character one byte).
+    // An empty server still goes over TCP: the session rule needs a client port.
+    const QByteArray host = s.server.isEmpty() ? QByteArray("localhost") : s.server.toLatin1();
+    const QByteArray port = QByteArray::number(s.port);
+    const QByteArray db = s.database.toLatin1();
+    const QByteArray user = s.user.toUtf8();
+    const QByteArray pass = s.password.toLatin1();
+    const QByteArray app = s.applicationName.toUtf8();
+    const QByteArray timeout = QByteArray::number(s.connectTimeoutSeconds);
+    const char* keys[] = {"host",     "port",
+                          "dbname",   "user",
+                          "password", "application_name",
+                          "connect_timeout", "client_encoding",
+                          nullptr};
+    const char* values[] = {host.constData(),    port.constData(), db.constData(),      user.constData(),
+                            pass.constData(),    app.constData(),  timeout.constData(), "UTF8",
+                            nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    if (!conn)
+        throw DbError(QStringLiteral("Out of memory"));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        throw DbError(msg);
+    }
+    PQsetNoticeProcessor(conn, &ignoreNotice, nullptr);
+    m_conn = conn;
+    afterConnect();
+    database_com = static_cast<int>(m_components.size()) - 1;
+}
+
+void TDataCon::afterConnect()
+{
+    PGresult* r = PQexec(m_conn, "set enable_sort to off");
+    DbResult guard(r);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        throw DbError(QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+}
+
+bool TDataCon::isConnected() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+void TDataCon::close()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_conn)
+            return;
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    emit terminateRequested();
+}
+
+int TDataCon::backendPid() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_conn ? PQbackendPID(m_conn) : 0;
+}
+
+DbResult TDataCon::exec(const QString& sql, const QVariantList& params) { return run(sql.toUtf8(), params); }
+
+DbResult TDataCon::execNamed(const QString& sql, const QVariantMap& params)
+{
+    QStringList names;
+    const QString text = bindNamedParameters(sql, &names);
+    QVariantList values;
+    values.reserve(names.size());
+    for (const QString& n : names)
+        values.append(params.value(n.toLower()));
+    return run(text.toUtf8(), values);
+}
+
+DbResult TDataCon::run(const QByteArray& sql, const QVariantList& params)
+{
+    QMutexLocker lock(&m_mutex);
+    std::vector<QByteArray> texts(params.size());
+    std::vector<const char*> values(params.size());
+    for (int i = 0; i < params.size(); ++i) {
+        bool isNull = false;
+        texts[i] = paramText(params[i], &isNull);
+        values[i] = isNull ? nullptr : texts[i].constData();
+    }
+    for (;;) {
+        if (!m_conn)
+            throw ConnectionLostError(QStringLiteral("Not connected to the database."));
+        PGresult* raw = PQexecParams(m_conn, sql.constData(), static_cast<int>(values.size()), nullptr,
+                                     values.data(), nullptr, nullptr, 0);
+        DbResult res(raw);
+        const ExecStatusType st = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY)
+            return res;
+        if (PQstatus(m_conn) == CONNECTION_BAD) {
+            recoverLostConnection();
+            if (m_inTransaction) {
+                // The open transaction died with the session; transaction() reruns the body.
+                m_lostInTransaction = true;
+                throw ConnectionLostError(QStringLiteral("The connection to the database was lost."));
+            }
+            continue; // the failed statement runs again on the new session
+        }
+        const char* state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
+        const QString msg = raw ? QString::fromUtf8(PQresultErrorMessage(raw)).trimmed()
+                                : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        throw DbError(msg, QString::fromLatin1(state ? state : ""));
+    }
+}
+
+void TDataCon::execScript(const QString& sql)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_conn)
+        throw ConnectionLostError(QStringLiteral("Not connected to the database."));
+    PGresult* raw = PQexec(m_conn, sql.toUtf8().constData());
+    DbResult res(raw);
+    const ExecStatusType st = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
+        throw DbError(raw ? QString::fromUtf8(PQresultErrorMessage(raw)).trimmed()
+                          : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+}
+
+void TDataCon::recoverLostConnection()
+{
+    // The first loss of the run is bridged; any later one ends it.
+    if (RetryCount > 0) {
+        RetryCount = 0;
+        QMetaObject::invokeMethod(this, &TDataCon::terminateRequested, Qt::QueuedConnection);
+        throw ConnectionLostError(QStringLiteral("The connection to the database was lost."));
+    }
+    ++RetryCount;
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        QMetaObject::invokeMethod(this, &TDataCon::terminateRequested, Qt::QueuedConnection);
+        throw ConnectionLostError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    }
+    PQsetNoticeProcessor(m_conn, &ignoreNotice, nullptr);
+    afterConnect();
+}
+
+void TDataCon::transaction(const std::function<void()>& body)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_inTransaction) { // nested: part of the outer one
+        body();
+        return;
+    }
+    for (int attempt = 0;; ++attempt) {
+        exec(QStringLiteral("BEGIN"));
+        m_inTransaction = true;
+        m_lostInTransaction = false;
+        try {
+            body();
+            exec(QStringLiteral("COMMIT"));
+            m_inTransaction = false;
+            return;
+        } catch (...) {
+            m_inTransaction = false;
+            if (m_lostInTransaction && attempt == 0 && isConnected())
+                continue;
+            if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+                PGresult* r = PQexec(m_conn, "ROLLBACK");
+                PQclear(r);
+            }
+            throw;
+        }
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "DbResult.h"
+
+#include <QAbstractTableModel>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+struct pg_conn;
+
+namespace quorvel {
+
+class TDataCon;
+
+// Turns ":name" parameters into "$n" (the same name gets the same number),
+// leaving string literals, quoted identifiers and "::type" casts alone.
+QString bindNamedParameters(const QString& sql, QStringList* names);
+
+// Read-only table model straight over a result: cells are converted only
+// when a view asks for them, so a list of 100 000 rows opens at once.
+class QueryModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QueryModel)
+public:
+    explicit QueryModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // A fixed field list keeps these columns (in this order) whatever the
+    // statement returns; without one the result's columns are shown.
+    void setFixedFields(const QStringList& fields);
+    void setResult(const DbResult& result);
+    const DbResult& result() const { return m_result; }
+
+    // Column of the model for a field name, -1 if absent.
+    int fieldIndex(const QString& name) const;
+    QString fieldName(int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void mapColumns();
+
+    DbResult m_result;
+    QStringList m_fixed;
+    std::vector<int> m_map; // model column -> result column (-1: not in the result)
+};
+
+// A query object of the data module: a statement text with named
+// parameters, its last result and a model for the grids.
+class TQuery final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TQuery)
+public:
+    TQuery(TDataCon* owner, const QString& name, const QString& sql);
+
+    QString name() const { return objectName(); }
+    const QString& sql() const { return m_sql; }
+    void setSql(const QString& sql);
+
+    // Parameter values by name (case-insensitive); an unset parameter is NULL.
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    QStringList paramNames() const;
+
+    // Runs the statement with its parameters and keeps the result. From a
+    // thread other than the model's, the model is updated on its own thread.
+    const DbResult& open();
+    void close();
+    const DbResult& result() const { return m_result; }
+    QueryModel* model() { return &m_model; }
+
+private:
+    TDataCon* m_owner;
+    QString m_sql;
+    QStringList m_names;
+    QVariantMap m_params; // keys lower case
+    DbResult m_result;
+    QueryModel m_model;
+};
+
+struct ConnectionSettings
+{
+    QString server;
+    QString database;
+    QString password; // bytes as text: each character 0..255
+    QString user = QStringLiteral("postgres");
+    int port = 5432;
+    QString applicationName = QStringLiteral("KOBRAN");
+    int connectTimeoutSeconds = 50;
+};
+
+// The data module: the program's only database connection and its query objects.
+class TDataCon final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TDataCon)
+public:
+    struct Component
+    {
+        QString name;
+        TQuery* query = nullptr; // null for components that are not queries
+    };
+
+    explicit TDataCon(QObject* parent = nullptr);
+    ~TDataCon() override;
+
+    // The connection step: reads the settings file at `iniPath`, unscrambles
+    // the details and connects. Throws ConversionError for a bad seed and
+    // DbError when the server cannot be reached. Safe on a pool thread.
+    void connectFromSettings(const QString& iniPath);
+    void connectTo(const ConnectionSettings& settings);
+    bool isConnected() const;
+    // Closes the connection; the program cannot go on without it, so this
+    // asks for the end of the run (terminateRequested).
+    void close();
+
+    // One statement with bound parameters ($1, $2 ...). Throws DbError with
+    // the server's text. A connection lost for the first time in the run is
+    // re-established and the statement repeated; the second loss ends the run.
+    DbResult exec(const QString& sql, const QVariantList& params = {});
+    // The same with named parameters (":value").
+    DbResult execNamed(const QString& sql, const QVariantMap& params);
+
+    // Several statements without parameters in one text (schema and data
+    // scripts of the tools and tests; never user input).
+    void execScript(const QString& sql);
+
+    // Runs `body` in one transaction: a failure rolls everything back and
+    // rethrows. A connection lost inside it (first time) reruns the body.
+    void transaction(const std::function<void()>& body);
+    bool inTransaction() const { return m_inTransaction; }
+
+    // This client's own server session.
+    int backendPid() const;
+
+    const std::vector<Component>& components() const { return m_components; }
+
+    // Design fields.
+    QString server;
+    QString db_name;
+    QString db_pass;
+    int RetryCount = 0;
+    // Module-wide values.
+    int database_com = -1;
+    QString con_stat;
+    QString currentversion;
+    QString apps;
+
+    TQuery* TempQuery[8] = {};
+    TQuery* Office_list = nullptr;
+    TQuery* Transactions = nullptr;
+    TQuery* Dep20ReportQuery = nullptr;
+
+    static const QString kTransactionsSql;
+    static const QString kOfficeListSql;
+    static const QString kDep20ReportSql;
+
+signals:
+    // The run must end: the connection was lost a second time or closed.
+    void terminateRequested();
+
+private:
+    DbResult run(const QByteArray& sql, const QVariantList& params);
+    void recoverLostConnection();
+    void afterConnect();
+
+    pg_conn* m_conn = nullptr;
+    mutable QRecursiveMutex m_mutex; // libpq: never two threads on one connection
+    bool m_inTransaction = false;
+    bool m_lostInTransaction = false;
+    std::vector<Component> m_components;
+};
+
+// The single data module of the run.
+extern TDataCon* DataCon;
+
+} // namespace quorvel

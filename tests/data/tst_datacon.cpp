@@ -1,0 +1,202 @@
+// The data module against a real server: statements, results, named
+// parameters, transactions and the connection-lost rule.
+#include "DataConn.h"
+#include "DbFixture.h"
+#include "Errors.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+class TestDataCon final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void namedParameters_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("bound");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("one") << "a = :value" << "a = $1" << QStringList{"value"};
+        QTest::newRow("repeated and cast") << "x = :value::date or y = :Value and z = :value1"
+                                           << "x = $1::date or y = $1 and z = $2" << QStringList{"value", "value1"};
+        QTest::newRow("literal and identifier untouched")
+            << "':no' || \":nope\" || :officeid" << "':no' || \":nope\" || $1" << QStringList{"officeid"};
+        QTest::newRow("plain cast") << "now()::date" << "now()::date" << QStringList{};
+    }
+    void namedParameters()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, bound);
+        QFETCH(QStringList, names);
+        QStringList got;
+        QCOMPARE(bindNamedParameters(sql, &got), bound);
+        QCOMPARE(got, names);
+    }
+
+    void quoting()
+    {
+        QCOMPARE(QuotedStr(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+        QCOMPARE(QuotedStr(QString()), QStringLiteral("''"));
+    }
+
+    void statementsAndResults()
+    {
+        DbFixture db;
+        TDataCon& d = *db.data();
+        d.exec(QStringLiteral("INSERT INTO offices (off_name, oper_res, implementor_off) VALUES ($1, $2, $3)"),
+               {QStringLiteral("O'Brien Office – Ñ"), 1, 0});
+        const DbResult r = d.exec(QStringLiteral("SELECT officeid, off_name, oper_res, off_short FROM offices "
+                                                 "WHERE off_name = $1"),
+                                  {QStringLiteral("O'Brien Office – Ñ")});
+        QCOMPARE(r.rowCount(), 1);
+        QCOMPARE(r.text(QStringLiteral("OFF_NAME")), QStringLiteral("O'Brien Office – Ñ"));
+        QCOMPARE(r.integer(QStringLiteral("oper_res")), qint64(1));
+        QVERIFY(r.isNull(QStringLiteral("off_short")));
+        QCOMPARE(r.text(QStringLiteral("off_short")), QString());
+        QCOMPARE(r.integer(QStringLiteral("off_short")), qint64(0));
+        QVERIFY_THROWS_EXCEPTION(DbError, r.text(QStringLiteral("no_such_field")));
+
+        // A value that looks like SQL stays a value.
+        const QString evil = QStringLiteral("x'; DROP TABLE offices; --");
+        QCOMPARE(d.exec(QStringLiteral("SELECT count(*) AS n FROM offices WHERE off_name ILIKE $1"), {evil})
+                     .integer(QStringLiteral("n")),
+                 qint64(0));
+
+        // Empty result reads as empty text and 0.
+        const DbResult none = d.exec(QStringLiteral("SELECT off_name FROM offices WHERE officeid = -1"));
+        QCOMPARE(none.rowCount(), 0);
+        QCOMPARE(none.text(QStringLiteral("off_name")), QString());
+        QCOMPARE(none.integer(QStringLiteral("off_name")), qint64(0));
+
+        // The server's own text reaches the caller.
+        try {
+            d.exec(QStringLiteral("INSERT INTO dev_prog (remark_status) VALUES ($1)"), {QString(201, QLatin1Char('r'))});
+            QFAIL("expected an error");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains(QLatin1String("character varying(200)")), qPrintable(e.text()));
+        }
+    }
+
+    void fixedDatasets()
+    {
+        DbFixture db;
+        TDataCon& d = *db.data();
+        d.exec(QStringLiteral("INSERT INTO offices (off_name, implementor_off) VALUES ('Engineering', 1), "
+                              "('Budget', 0)"));
+        d.exec(QStringLiteral("INSERT INTO dev_prog (bud_year, title_dev, appropriation, estimate_comp) "
+                              "VALUES (2024, 'Road', 1234.5, '2025-3-01')"));
+        d.Office_list->setParam(QStringLiteral("value"), QStringLiteral("eng%"));
+        QCOMPARE(d.Office_list->open().rowCount(), 1);
+        QCOMPARE(d.Office_list->model()->rowCount(), 1);
+        QCOMPARE(d.Office_list->model()->columnCount(), 11);
+
+        // The program list keeps its fixed fields whatever the statement selects.
+        d.Transactions->setSql(QStringLiteral("SELECT dev_progid, title_dev FROM dev_prog"));
+        d.Transactions->open();
+        QueryModel* m = d.Transactions->model();
+        QCOMPARE(m->columnCount(), 16);
+        QCOMPARE(m->fieldName(3), QStringLiteral("title_dev"));
+        QCOMPARE(m->data(m->index(0, 3)).toString(), QStringLiteral("Road"));
+        QVERIFY(!m->data(m->index(0, 7)).isValid()); // appropriation not selected
+        d.Transactions->setSql(TDataCon::kTransactionsSql);
+        d.Transactions->open();
+        QCOMPARE(m->data(m->index(0, 7)).toDouble(), 1234.5);
+        QCOMPARE(m->data(m->index(0, 11)).toDateTime(), QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
+
+        // The report query with unset parameters lists nothing.
+        QCOMPARE(d.Dep20ReportQuery->open().rowCount(), 0);
+    }
+
+    void transactionRollsBack()
+    {
+        DbFixture db;
+        TDataCon& d = *db.data();
+        QVERIFY_THROWS_EXCEPTION(DbError, d.transaction([&] {
+            d.exec(QStringLiteral("INSERT INTO offices (off_name) VALUES ('kept?')"));
+            d.exec(QStringLiteral("INSERT INTO dev_prog (bud_year) VALUES ('20x4')"));
+        }));
+        QCOMPARE(d.exec(QStringLiteral("SELECT count(*) AS n FROM offices")).integer(QStringLiteral("n")), qint64(0));
+        d.transaction([&] { d.exec(QStringLiteral("INSERT INTO offices (off_name) VALUES ('kept')")); });
+        QCOMPARE(d.exec(QStringLiteral("SELECT count(*) AS n FROM offices")).integer(QStringLiteral("n")), qint64(1));
+    }
+
+    void connectionLostOnceIsBridgedTwiceEndsTheRun()
+    {
+        DbFixture db;
+        TDataCon& d = *db.data();
+        QSignalSpy ended(&d, &TDataCon::terminateRequested);
+        auto other = db.connectAnother(QStringLiteral("test-killer"));
+        const auto kill = [&] {
+            other->exec(QStringLiteral("SELECT pg_terminate_backend($1)"), {d.backendPid()});
+        };
+
+        kill();
+        const DbResult r = d.exec(QStringLiteral("SELECT 41 + 1 AS answer"));
+        QCOMPARE(r.integer(QStringLiteral("answer")), qint64(42));
+        QCOMPARE(d.RetryCount, 1);
+        QCOMPARE(ended.count(), 0);
+        // The new session still avoids sorts.
+        QCOMPARE(d.exec(QStringLiteral("SHOW enable_sort")).text(QStringLiteral("enable_sort")), QStringLiteral("off"));
+
+        kill();
+        QVERIFY_THROWS_EXCEPTION(ConnectionLostError, d.exec(QStringLiteral("SELECT 1")));
+        QTRY_COMPARE(ended.count(), 1);
+    }
+
+    void connectionLostInsideTransactionRerunsIt()
+    {
+        DbFixture db;
+        TDataCon& d = *db.data();
+        auto other = db.connectAnother(QStringLiteral("test-killer"));
+        int runs = 0;
+        d.transaction([&] {
+            if (runs++ == 0)
+                other->exec(QStringLiteral("SELECT pg_terminate_backend($1)"), {d.backendPid()});
+            d.exec(QStringLiteral("INSERT INTO offices (off_name) VALUES ('once')"));
+        });
+        QCOMPARE(runs, 2);
+        QCOMPARE(d.exec(QStringLiteral("SELECT count(*) AS n FROM offices")).integer(QStringLiteral("n")), qint64(1));
+    }
+
+    void connectFromSettings()
+    {
+        DbFixture db;
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("System_Control.ini"));
+        db.writeIni(ini);
+        WriteIniStr(QStringLiteral("upControl"), QStringLiteral("version"), QStringLiteral("1.0.3"), ini);
+        TDataCon d;
+        d.connectFromSettings(ini);
+        QVERIFY(d.isConnected());
+        QCOMPARE(d.currentversion, QStringLiteral("1.0.3"));
+        QCOMPARE(d.db_name, db.name());
+        QCOMPARE(d.database_com, int(d.components().size()) - 1);
+        const DbResult me = d.exec(QStringLiteral("SELECT application_name, client_port FROM pg_stat_activity "
+                                                  "WHERE pid = pg_backend_pid()"));
+        QCOMPARE(me.text(QStringLiteral("application_name")), QStringLiteral("KOBRAN"));
+        QVERIFY(me.integer(QStringLiteral("client_port")) > 0); // over TCP
+        QCOMPARE(d.exec(QStringLiteral("SHOW enable_sort")).text(QStringLiteral("enable_sort")), QStringLiteral("off"));
+    }
+
+    void connectFromSettingsFailures()
+    {
+        DbFixture db;
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("System_Control.ini"));
+        TDataCon d;
+        QVERIFY_THROWS_EXCEPTION(ConversionError, d.connectFromSettings(ini)); // no file
+        db.writeIni(ini);
+        WriteIniStr(QStringLiteral("Sql_config"), QStringLiteral("2"), QStringLiteral("x1"), ini);
+        QVERIFY_THROWS_EXCEPTION(ConversionError, d.connectFromSettings(ini)); // bad seed
+        db.writeIni(ini, QStringLiteral("wrong password"));
+        QVERIFY_THROWS_EXCEPTION(DbError, d.connectFromSettings(ini));
+        QVERIFY(!d.isConnected());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataCon)
+#include "tst_datacon.moc"

@@ -1,0 +1,192 @@
+// The installer's side of the settings file: writes the scrambled
+// connection details that the client unscrambles, and shows what the client
+// would read.
+
+#include "DecryptStr.h"
+#include "Errors.h"
+#include "IniFiles.h"
+#include "Passwords.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMap>
+#include <QTextStream>
+#include <sodium.h>
+
+using namespace quorvel;
+
+namespace {
+
+const char* const kUsage =
+    "Usage:\n"
+    "  quorvel_setup write --ini PATH --server HOST --database NAME --password PASS\n"
+    "                      [--user USER] [--port PORT] [--version V] [--updater FILE]\n"
+    "                      [--mail-host H] [--mail-port P] [--mail-cafile F]\n"
+    "  quorvel_setup show --ini PATH\n"
+    "  quorvel_setup hash-password PASS\n"
+    "  quorvel_setup --help\n"
+    "\n"
+    "write   stores the database server, name and password scrambled in section\n"
+    "        Sql_config (fresh seeds each time) and the other values in plain text,\n"
+    "        keeping every other entry of the file.\n"
+    "show    prints what the client reads: server, database, password, user, port,\n"
+    "        version, updater (one key=value a line).\n"
+    "hash-password  prints the argon2id hash string stored for an account password.\n";
+
+int usageError(const QString& message)
+{
+    QTextStream(stderr) << "quorvel_setup: " << message << "\n\n" << kUsage;
+    return 2;
+}
+
+// Options of the form --name VALUE.
+bool parseOptions(const QStringList& args, const QStringList& allowed, QMap<QString, QString>& out, QString& error)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args[i];
+        if (!a.startsWith(QLatin1String("--")) || !allowed.contains(a.mid(2))) {
+            error = QStringLiteral("unknown argument '%1'").arg(a);
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            error = QStringLiteral("%1 needs a value").arg(a);
+            return false;
+        }
+        out.insert(a.mid(2), args[++i]);
+    }
+    return true;
+}
+
+// Seeds are kept within 16 bits, which is all the scrambling uses.
+qint64 freshSeed() { return static_cast<qint64>(randombytes_uniform(65536)); }
+
+// The scrambling carries bytes; text is stored as its UTF-8 bytes.
+QString asBytes(const QString& s) { return QString::fromLatin1(s.toUtf8()); }
+QString fromBytes(const QString& s) { return QString::fromUtf8(s.toLatin1()); }
+
+int writeCommand(const QStringList& args)
+{
+    QMap<QString, QString> o;
+    QString error;
+    const QStringList allowed = {QStringLiteral("ini"),       QStringLiteral("server"),    QStringLiteral("database"),
+                                 QStringLiteral("password"),  QStringLiteral("user"),      QStringLiteral("port"),
+                                 QStringLiteral("version"),   QStringLiteral("updater"),   QStringLiteral("mail-host"),
+                                 QStringLiteral("mail-port"), QStringLiteral("mail-cafile")};
+    if (!parseOptions(args, allowed, o, error))
+        return usageError(error);
+    for (const char* required : {"ini", "server", "database", "password"})
+        if (!o.contains(QLatin1String(required)))
+            return usageError(QStringLiteral("--%1 is required").arg(QLatin1String(required)));
+    for (const char* numeric : {"port", "mail-port"}) {
+        const QString key = QLatin1String(numeric);
+        bool ok = true;
+        if (o.contains(key) && (o[key].toInt(&ok) <= 0 || !ok || o[key].toInt() > 65535))
+            return usageError(QStringLiteral("--%1 must be a port number").arg(key));
+    }
+    const QString ini = o.value(QStringLiteral("ini"));
+    const QString sql = QStringLiteral("Sql_config");
+    try {
+        const auto scrambled = [&](const char* seedKey, const char* valueKey, const QString& plain) {
+            const qint64 seed = freshSeed();
+            WriteIniStr(sql, QLatin1String(seedKey), QString::number(seed), ini);
+            WriteIniStr(sql, QLatin1String(valueKey), EncryptStr(asBytes(plain), seed), ini);
+        };
+        scrambled("1", "Password", o.value(QStringLiteral("password")));
+        scrambled("2", "Server", o.value(QStringLiteral("server")));
+        scrambled("3", "Database", o.value(QStringLiteral("database")));
+        const auto plain = [&](const QString& section, const QString& key, const QString& option) {
+            if (o.contains(option))
+                WriteIniStr(section, key, o.value(option), ini);
+        };
+        plain(sql, QStringLiteral("User"), QStringLiteral("user"));
+        plain(sql, QStringLiteral("Port"), QStringLiteral("port"));
+        plain(QStringLiteral("upControl"), QStringLiteral("version"), QStringLiteral("version"));
+        plain(QStringLiteral("upControl"), QStringLiteral("Upname"), QStringLiteral("updater"));
+        plain(QStringLiteral("Mail"), QStringLiteral("Host"), QStringLiteral("mail-host"));
+        plain(QStringLiteral("Mail"), QStringLiteral("Port"), QStringLiteral("mail-port"));
+        plain(QStringLiteral("Mail"), QStringLiteral("CAFile"), QStringLiteral("mail-cafile"));
+    } catch (const QuorvelError& e) {
+        QTextStream(stderr) << "quorvel_setup: " << e.text() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int showCommand(const QStringList& args)
+{
+    QMap<QString, QString> o;
+    QString error;
+    if (!parseOptions(args, {QStringLiteral("ini")}, o, error))
+        return usageError(error);
+    if (!o.contains(QStringLiteral("ini")))
+        return usageError(QStringLiteral("--ini is required"));
+    const QString ini = o.value(QStringLiteral("ini"));
+    if (!QFileInfo::exists(ini)) {
+        QTextStream(stderr) << "quorvel_setup: no settings file at " << ini << "\n";
+        return 1;
+    }
+    const QString sql = QStringLiteral("Sql_config");
+    QTextStream out(stdout);
+    try {
+        const auto plain = [&](const char* seedKey, const char* valueKey) {
+            const qint64 seed = StrToInt(ReadIniString(sql, QLatin1String(seedKey), ini));
+            return fromBytes(DecryptStr(ReadIniString(sql, QLatin1String(valueKey), ini), seed));
+        };
+        const QString password = plain("1", "Password");
+        const QString server = plain("2", "Server");
+        const QString database = plain("3", "Database");
+        QString user = ReadIniString(sql, QStringLiteral("User"), ini);
+        if (user.isEmpty())
+            user = QStringLiteral("postgres");
+        out << "server=" << server << "\n"
+            << "database=" << database << "\n"
+            << "password=" << password << "\n"
+            << "user=" << user << "\n"
+            << "port=" << ReadIniInteger(sql, QStringLiteral("Port"), 5432, ini) << "\n"
+            << "version=" << ReadIniString(QStringLiteral("upControl"), QStringLiteral("version"), ini) << "\n"
+            << "updater=" << ReadIniString(QStringLiteral("upControl"), QStringLiteral("Upname"), ini) << "\n";
+    } catch (const QuorvelError& e) {
+        QTextStream(stderr) << "quorvel_setup: " << e.text() << " (a seed in section Sql_config)\n";
+        return 1;
+    }
+    return 0;
+}
+
+int hashCommand(const QStringList& args)
+{
+    if (args.size() != 1)
+        return usageError(QStringLiteral("hash-password takes one password"));
+    try {
+        QTextStream(stdout) << hashPassword(args[0]) << "\n";
+    } catch (const QuorvelError& e) {
+        QTextStream(stderr) << "quorvel_setup: " << e.text() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (sodium_init() < 0) {
+        QTextStream(stderr) << "quorvel_setup: libsodium could not start\n";
+        return 1;
+    }
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usageError(QStringLiteral("a command is required"));
+    const QString cmd = args.takeFirst();
+    if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h") || cmd == QLatin1String("help")) {
+        QTextStream(stdout) << kUsage;
+        return 0;
+    }
+    if (cmd == QLatin1String("write"))
+        return writeCommand(args);
+    if (cmd == QLatin1String("show"))
+        return showCommand(args);
+    if (cmd == QLatin1String("hash-password"))
+        return hashCommand(args);
+    return usageError(QStringLiteral("unknown command '%1'").arg(cmd));
+}
