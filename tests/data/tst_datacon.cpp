@@ -3,6 +3,7 @@
 #include "DataConn.h"
 #include "DbFixture.h"
 #include "Errors.h"
+#include "IniFiles.h"
 
 #include <QSignalSpy>
 #include <QtTest>
