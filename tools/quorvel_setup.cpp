@@ -40,7 +40,8 @@ int usageError(const QString& message)
 }
 
 // Options of the form --name VALUE.
-bool parseOptions(const QStringList& args, const QStringList& allowed, QMap<QString, QString>& out, QString& error)
+bool parseOptions(const QStringList& args, const QStringList& allowed, QMap<QString, QString>& out,
+                  QString& error)
 {
     for (int i = 0; i < args.size(); ++i) {
         const QString a = args[i];
@@ -58,20 +59,30 @@ bool parseOptions(const QStringList& args, const QStringList& allowed, QMap<QStr
 }
 
 // Seeds are kept within 16 bits, which is all the scrambling uses.
-qint64 freshSeed() { return static_cast<qint64>(randombytes_uniform(65536)); }
+qint64 freshSeed()
+{
+    return static_cast<qint64>(randombytes_uniform(65536));
+}
 
 // The scrambling carries bytes; text is stored as its UTF-8 bytes.
-QString asBytes(const QString& s) { return QString::fromLatin1(s.toUtf8()); }
-QString fromBytes(const QString& s) { return QString::fromUtf8(s.toLatin1()); }
+QString asBytes(const QString& s)
+{
+    return QString::fromLatin1(s.toUtf8());
+}
+QString fromBytes(const QString& s)
+{
+    return QString::fromUtf8(s.toLatin1());
+}
 
 int writeCommand(const QStringList& args)
 {
     QMap<QString, QString> o;
     QString error;
-    const QStringList allowed = {QStringLiteral("ini"),       QStringLiteral("server"),    QStringLiteral("database"),
-                                 QStringLiteral("password"),  QStringLiteral("user"),      QStringLiteral("port"),
-                                 QStringLiteral("version"),   QStringLiteral("updater"),   QStringLiteral("mail-host"),
-                                 QStringLiteral("mail-port"), QStringLiteral("mail-cafile")};
+    const QStringList allowed = {
+        QStringLiteral("ini"),       QStringLiteral("server"),     QStringLiteral("database"),
+        QStringLiteral("password"),  QStringLiteral("user"),       QStringLiteral("port"),
+        QStringLiteral("version"),   QStringLiteral("updater"),    QStringLiteral("mail-host"),
+        QStringLiteral("mail-port"), QStringLiteral("mail-cafile")};
     if (!parseOptions(args, allowed, o, error))
         return usageError(error);
     for (const char* required : {"ini", "server", "database", "password"})
@@ -143,8 +154,10 @@ int showCommand(const QStringList& args)
             << "password=" << password << "\n"
             << "user=" << user << "\n"
             << "port=" << ReadIniInteger(sql, QStringLiteral("Port"), 5432, ini) << "\n"
-            << "version=" << ReadIniString(QStringLiteral("upControl"), QStringLiteral("version"), ini) << "\n"
-            << "updater=" << ReadIniString(QStringLiteral("upControl"), QStringLiteral("Upname"), ini) << "\n";
+            << "version=" << ReadIniString(QStringLiteral("upControl"), QStringLiteral("version"), ini)
+            << "\n"
+            << "updater=" << ReadIniString(QStringLiteral("upControl"), QStringLiteral("Upname"), ini)
+            << "\n";
     } catch (const QuorvelError& e) {
         QTextStream(stderr) << "quorvel_setup: " << e.text() << " (a seed in section Sql_config)\n";
         return 1;

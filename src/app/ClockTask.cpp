@@ -30,7 +30,10 @@ void ClockWorker::stop()
         m_timer->stop();
 }
 
-void ClockWorker::systemdatetime() { emit newData(clockText()); }
+void ClockWorker::systemdatetime()
+{
+    emit newData(clockText());
+}
 
 ClockTask::ClockTask(QObject* parent) : QObject(parent), m_worker(new ClockWorker)
 {

@@ -27,7 +27,8 @@ QPixmap homePicture()
     f.setPointSize(15);
     f.setBold(false);
     p.setFont(f);
-    p.drawText(QRectF(0, 95, 801, 40), Qt::AlignCenter, QStringLiteral("Project Monitoring and Evaluation System"));
+    p.drawText(QRectF(0, 95, 801, 40), Qt::AlignCenter,
+               QStringLiteral("Project Monitoring and Evaluation System"));
     f.setPointSize(11);
     f.setItalic(true);
     p.setFont(f);

@@ -66,7 +66,7 @@ QToolButton* largeButton(const QString& caption, QStyle::StandardPixmap icon, QW
 }
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+TMainForm::TMainForm(QWidget* parent, const QString& iniName) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(kCaption);
@@ -114,7 +114,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     m_timedTask->start();
 
     // 3. Settings file beside the executable.
-    session().IniName = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("System_Control.ini"));
+    session().IniName =
+        iniName.isEmpty()
+            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("System_Control.ini"))
+            : iniName;
 
     // 4. Default skin folder.
     m_skin.SkinDirectory = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Skins"));
@@ -249,7 +252,8 @@ void TMainForm::CreateNewFrame(const QMetaObject* frameClass, QObject* sender)
     auto* frame = qobject_cast<TCustomInfoFrame*>(made);
     if (!frame) {
         delete made;
-        throw QuorvelError(QStringLiteral("Cannot create frame %1").arg(QLatin1String(frameClass->className())));
+        throw QuorvelError(
+            QStringLiteral("Cannot create frame %1").arg(QLatin1String(frameClass->className())));
     }
     frame->setParent(m_content);
     m_currentFrame = frame;
@@ -261,8 +265,9 @@ void TMainForm::UpdateFrame(QObject* sender)
     if (!m_currentFrame)
         return;
     TCustomInfoFrame* frame = m_currentFrame;
-    const bool fromTabStrip = sender && qobject_cast<QToolButton*>(sender) &&
-                              (sender == m_officeButton || sender == m_transactionButton || sender == m_reportButton);
+    const bool fromTabStrip =
+        sender && qobject_cast<QToolButton*>(sender) &&
+        (sender == m_officeButton || sender == m_transactionButton || sender == m_reportButton);
     if (fromTabStrip)
         frame->hide();
     m_content->layout()->addWidget(frame);
@@ -313,7 +318,10 @@ void TMainForm::setTerminateHookForTests(std::function<void()> hook)
     terminateHook() = std::move(hook);
 }
 
-bool TMainForm::terminating() { return g_terminating; }
+bool TMainForm::terminating()
+{
+    return g_terminating;
+}
 
 bool TMainForm::event(QEvent* e)
 {

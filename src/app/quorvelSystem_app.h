@@ -32,7 +32,8 @@ class TMainForm final : public QMainWindow
 public:
     static const QString kCaption;
 
-    explicit TMainForm(QWidget* parent = nullptr);
+    // `iniName` overrides the settings file beside the executable (tests).
+    explicit TMainForm(QWidget* parent = nullptr, const QString& iniName = {});
     ~TMainForm() override;
 
     // Replaces the content frame by a new instance of `frameClass`, a

@@ -27,7 +27,8 @@ int main(int argc, char** argv)
 
     TDataCon dataCon;
     DataCon = &dataCon;
-    QObject::connect(&dataCon, &TDataCon::terminateRequested, &app, [] { TMainForm::terminateApplication(); });
+    QObject::connect(&dataCon, &TDataCon::terminateRequested, &app,
+                     [] { TMainForm::terminateApplication(); });
 
     startConnection(&mainForm, session().IniName, [] {});
     mainForm.show();

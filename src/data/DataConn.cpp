@@ -43,7 +43,8 @@ const QString TDataCon::kOfficeListSql = QStringLiteral("SELECT\n"
 // "or exclucive_years is null" from listing every other office's such rows.
 const QString TDataCon::kDep20ReportSql = QStringLiteral(
     "SELECT bud_year, type_dev, title_dev, specific_loc, mode_dev, num_benef, appropriation, obligation, "
-    "disbursement, implement_period, to_char(estimate_comp, 'fmMonth yyyy')  as estimate_comp, remark_status, "
+    "disbursement, implement_period, to_char(estimate_comp, 'fmMonth yyyy')  as estimate_comp, "
+    "remark_status, "
     "officeid, dis_status, exclucive_years, devs_progid, encode_dates\n"
     "FROM dev_prog\n"
     "WHERE  officeid = :officeid and (EXTRACT(year from exclucive_years) = EXTRACT(year from :value::date) "
@@ -193,11 +194,20 @@ void TQuery::setSql(const QString& sql)
     bindNamedParameters(m_sql, &m_names);
 }
 
-void TQuery::setParam(const QString& name, const QVariant& value) { m_params.insert(name.toLower(), value); }
+void TQuery::setParam(const QString& name, const QVariant& value)
+{
+    m_params.insert(name.toLower(), value);
+}
 
-QVariant TQuery::param(const QString& name) const { return m_params.value(name.toLower()); }
+QVariant TQuery::param(const QString& name) const
+{
+    return m_params.value(name.toLower());
+}
 
-QStringList TQuery::paramNames() const { return m_names; }
+QStringList TQuery::paramNames() const
+{
+    return m_names;
+}
 
 const DbResult& TQuery::open()
 {
@@ -249,7 +259,8 @@ TDataCon::TDataCon(QObject* parent) : QObject(parent)
     setObjectName(QStringLiteral("DataCon"));
     m_components.push_back({QStringLiteral("UniConnection1"), nullptr});
     m_components.push_back({QStringLiteral("PostgreSQLUniProvider1"), nullptr});
-    const QString scratch = QStringLiteral("SELECT end_userid FROM end_user WHERE end_userid = :value LIMIT 1");
+    const QString scratch =
+        QStringLiteral("SELECT end_userid FROM end_user WHERE end_userid = :value LIMIT 1");
     for (int i = 0; i < 8; ++i) {
         const QString name = i == 0 ? QStringLiteral("TempQuery") : QStringLiteral("TempQuery%1").arg(i);
         TempQuery[i] = new TQuery(this, name, scratch);
@@ -285,7 +296,8 @@ void TDataCon::connectFromSettings(const QString& iniPath)
 
     if (!QFile::exists(iniPath))
         throw ConversionError(
-            QStringLiteral("The settings file \"%1\" was not found. Please contact your System Administrator!")
+            QStringLiteral(
+                "The settings file \"%1\" was not found. Please contact your System Administrator!")
                 .arg(iniPath));
     const auto seed = [&](const char* key) {
         const QString text = ReadIniString(QStringLiteral("Sql_config"), QLatin1String(key), iniPath);
@@ -298,11 +310,14 @@ void TDataCon::connectFromSettings(const QString& iniPath)
         }
     };
     const qint64 seed1 = seed("1");
-    db_pass = DecryptStr(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Password"), iniPath), seed1);
+    db_pass =
+        DecryptStr(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Password"), iniPath), seed1);
     const qint64 seed2 = seed("2");
-    server = DecryptStr(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Server"), iniPath), seed2);
+    server =
+        DecryptStr(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Server"), iniPath), seed2);
     const qint64 seed3 = seed("3");
-    db_name = DecryptStr(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Database"), iniPath), seed3);
+    db_name =
+        DecryptStr(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Database"), iniPath), seed3);
 
     ConnectionSettings cs;
     cs.server = server;
@@ -331,14 +346,18 @@ void TDataCon::connectTo(const ConnectionSettings& s)
     const QByteArray pass = s.password.toLatin1();
     const QByteArray app = s.applicationName.toUtf8();
     const QByteArray timeout = QByteArray::number(s.connectTimeoutSeconds);
-    const char* keys[] = {"host",     "port",
-                          "dbname",   "user",
-                          "password", "application_name",
-                          "connect_timeout", "client_encoding",
+    const char* keys[] = {"host",
+                          "port",
+                          "dbname",
+                          "user",
+                          "password",
+                          "application_name",
+                          "connect_timeout",
+                          "client_encoding",
                           nullptr};
-    const char* values[] = {host.constData(),    port.constData(), db.constData(),      user.constData(),
-                            pass.constData(),    app.constData(),  timeout.constData(), "UTF8",
-                            nullptr};
+    const char* values[] = {host.constData(),    port.constData(), db.constData(),
+                            user.constData(),    pass.constData(), app.constData(),
+                            timeout.constData(), "UTF8",           nullptr};
     PGconn* conn = PQconnectdbParams(keys, values, 0);
     if (!conn)
         throw DbError(QStringLiteral("Out of memory"));
@@ -385,7 +404,10 @@ int TDataCon::backendPid() const
     return m_conn ? PQbackendPID(m_conn) : 0;
 }
 
-DbResult TDataCon::exec(const QString& sql, const QVariantList& params) { return run(sql.toUtf8(), params); }
+DbResult TDataCon::exec(const QString& sql, const QVariantList& params)
+{
+    return run(sql.toUtf8(), params);
+}
 
 DbResult TDataCon::execNamed(const QString& sql, const QVariantMap& params)
 {

@@ -26,8 +26,14 @@ enum : unsigned {
 
 DbResult::DbResult(pg_result* res) : m_res(res, &PQclear) {}
 
-int DbResult::rowCount() const { return m_res ? PQntuples(m_res.get()) : 0; }
-int DbResult::columnCount() const { return m_res ? PQnfields(m_res.get()) : 0; }
+int DbResult::rowCount() const
+{
+    return m_res ? PQntuples(m_res.get()) : 0;
+}
+int DbResult::columnCount() const
+{
+    return m_res ? PQnfields(m_res.get()) : 0;
+}
 
 QString DbResult::columnName(int column) const
 {
@@ -116,7 +122,10 @@ int DbResult::requireColumn(const QString& name) const
     return c;
 }
 
-QString DbResult::text(int row, const QString& column) const { return text(row, requireColumn(column)); }
+QString DbResult::text(int row, const QString& column) const
+{
+    return text(row, requireColumn(column));
+}
 
 qint64 DbResult::integer(int row, const QString& column) const
 {
@@ -139,9 +148,15 @@ double DbResult::dbl(int row, const QString& column) const
     return t.isEmpty() ? 0.0 : t.toDouble();
 }
 
-bool DbResult::isNull(int row, const QString& column) const { return isNull(row, requireColumn(column)); }
+bool DbResult::isNull(int row, const QString& column) const
+{
+    return isNull(row, requireColumn(column));
+}
 
-QVariant DbResult::value(int row, const QString& column) const { return value(row, requireColumn(column)); }
+QVariant DbResult::value(int row, const QString& column) const
+{
+    return value(row, requireColumn(column));
+}
 
 QString QuotedStr(const QString& s)
 {

@@ -76,8 +76,10 @@ void WriteIniStr(const QString& section, const QString& key, const QString& valu
     // Written whole through a temporary file, so a failed write never leaves
     // a half file behind for the next start.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out.data(), static_cast<qint64>(out.size())) < 0 || !f.commit())
-        throw IniWriteError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, f.errorString()));
+    if (!f.open(QIODevice::WriteOnly) || f.write(out.data(), static_cast<qint64>(out.size())) < 0 ||
+        !f.commit())
+        throw IniWriteError(
+            QStringLiteral("Cannot write the settings file %1: %2").arg(path, f.errorString()));
 }
 
 qint64 StrToInt(const QString& text)

@@ -21,12 +21,16 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("bound");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("one") << "a = :value" << "a = $1" << QStringList{"value"};
-        QTest::newRow("repeated and cast") << "x = :value::date or y = :Value and z = :value1"
-                                           << "x = $1::date or y = $1 and z = $2" << QStringList{"value", "value1"};
+        QTest::newRow("one") << "a = :value"
+                             << "a = $1" << QStringList{"value"};
+        QTest::newRow("repeated and cast")
+            << "x = :value::date or y = :Value and z = :value1"
+            << "x = $1::date or y = $1 and z = $2" << QStringList{"value", "value1"};
         QTest::newRow("literal and identifier untouched")
-            << "':no' || \":nope\" || :officeid" << "':no' || \":nope\" || $1" << QStringList{"officeid"};
-        QTest::newRow("plain cast") << "now()::date" << "now()::date" << QStringList{};
+            << "':no' || \":nope\" || :officeid"
+            << "':no' || \":nope\" || $1" << QStringList{"officeid"};
+        QTest::newRow("plain cast") << "now()::date"
+                                    << "now()::date" << QStringList{};
     }
     void namedParameters()
     {
@@ -48,11 +52,13 @@ private slots:
     {
         DbFixture db;
         TDataCon& d = *db.data();
-        d.exec(QStringLiteral("INSERT INTO offices (off_name, oper_res, implementor_off) VALUES ($1, $2, $3)"),
-               {QStringLiteral("O'Brien Office – Ñ"), 1, 0});
-        const DbResult r = d.exec(QStringLiteral("SELECT officeid, off_name, oper_res, off_short FROM offices "
-                                                 "WHERE off_name = $1"),
-                                  {QStringLiteral("O'Brien Office – Ñ")});
+        d.exec(
+            QStringLiteral("INSERT INTO offices (off_name, oper_res, implementor_off) VALUES ($1, $2, $3)"),
+            {QStringLiteral("O'Brien Office – Ñ"), 1, 0});
+        const DbResult r =
+            d.exec(QStringLiteral("SELECT officeid, off_name, oper_res, off_short FROM offices "
+                                  "WHERE off_name = $1"),
+                   {QStringLiteral("O'Brien Office – Ñ")});
         QCOMPARE(r.rowCount(), 1);
         QCOMPARE(r.text(QStringLiteral("OFF_NAME")), QStringLiteral("O'Brien Office – Ñ"));
         QCOMPARE(r.integer(QStringLiteral("oper_res")), qint64(1));
@@ -75,7 +81,8 @@ private slots:
 
         // The server's own text reaches the caller.
         try {
-            d.exec(QStringLiteral("INSERT INTO dev_prog (remark_status) VALUES ($1)"), {QString(201, QLatin1Char('r'))});
+            d.exec(QStringLiteral("INSERT INTO dev_prog (remark_status) VALUES ($1)"),
+                   {QString(201, QLatin1Char('r'))});
             QFAIL("expected an error");
         } catch (const DbError& e) {
             QVERIFY2(e.text().contains(QLatin1String("character varying(200)")), qPrintable(e.text()));
@@ -120,9 +127,11 @@ private slots:
             d.exec(QStringLiteral("INSERT INTO offices (off_name) VALUES ('kept?')"));
             d.exec(QStringLiteral("INSERT INTO dev_prog (bud_year) VALUES ('20x4')"));
         }));
-        QCOMPARE(d.exec(QStringLiteral("SELECT count(*) AS n FROM offices")).integer(QStringLiteral("n")), qint64(0));
+        QCOMPARE(d.exec(QStringLiteral("SELECT count(*) AS n FROM offices")).integer(QStringLiteral("n")),
+                 qint64(0));
         d.transaction([&] { d.exec(QStringLiteral("INSERT INTO offices (off_name) VALUES ('kept')")); });
-        QCOMPARE(d.exec(QStringLiteral("SELECT count(*) AS n FROM offices")).integer(QStringLiteral("n")), qint64(1));
+        QCOMPARE(d.exec(QStringLiteral("SELECT count(*) AS n FROM offices")).integer(QStringLiteral("n")),
+                 qint64(1));
     }
 
     void connectionLostOnceIsBridgedTwiceEndsTheRun()
@@ -141,7 +150,8 @@ private slots:
         QCOMPARE(d.RetryCount, 1);
         QCOMPARE(ended.count(), 0);
         // The new session still avoids sorts.
-        QCOMPARE(d.exec(QStringLiteral("SHOW enable_sort")).text(QStringLiteral("enable_sort")), QStringLiteral("off"));
+        QCOMPARE(d.exec(QStringLiteral("SHOW enable_sort")).text(QStringLiteral("enable_sort")),
+                 QStringLiteral("off"));
 
         kill();
         QVERIFY_THROWS_EXCEPTION(ConnectionLostError, d.exec(QStringLiteral("SELECT 1")));
@@ -160,7 +170,8 @@ private slots:
             d.exec(QStringLiteral("INSERT INTO offices (off_name) VALUES ('once')"));
         });
         QCOMPARE(runs, 2);
-        QCOMPARE(d.exec(QStringLiteral("SELECT count(*) AS n FROM offices")).integer(QStringLiteral("n")), qint64(1));
+        QCOMPARE(d.exec(QStringLiteral("SELECT count(*) AS n FROM offices")).integer(QStringLiteral("n")),
+                 qint64(1));
     }
 
     void connectFromSettings()
@@ -176,11 +187,13 @@ private slots:
         QCOMPARE(d.currentversion, QStringLiteral("1.0.3"));
         QCOMPARE(d.db_name, db.name());
         QCOMPARE(d.database_com, int(d.components().size()) - 1);
-        const DbResult me = d.exec(QStringLiteral("SELECT application_name, client_port FROM pg_stat_activity "
-                                                  "WHERE pid = pg_backend_pid()"));
+        const DbResult me =
+            d.exec(QStringLiteral("SELECT application_name, client_port FROM pg_stat_activity "
+                                  "WHERE pid = pg_backend_pid()"));
         QCOMPARE(me.text(QStringLiteral("application_name")), QStringLiteral("KOBRAN"));
         QVERIFY(me.integer(QStringLiteral("client_port")) > 0); // over TCP
-        QCOMPARE(d.exec(QStringLiteral("SHOW enable_sort")).text(QStringLiteral("enable_sort")), QStringLiteral("off"));
+        QCOMPARE(d.exec(QStringLiteral("SHOW enable_sort")).text(QStringLiteral("enable_sort")),
+                 QStringLiteral("off"));
     }
 
     void connectFromSettingsFailures()

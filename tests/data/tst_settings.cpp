@@ -33,24 +33,39 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("integer"); // ReadIniInteger with default 7
 
-        QTest::newRow("plain") << QByteArray("[Control]\nTop=12\n") << "Control" << "Top" << "12" << 12;
-        QTest::newRow("case-insensitive names")
-            << QByteArray("[control]\nTOP=5\n") << "Control" << "top" << "5" << 5;
-        QTest::newRow("blanks around value") << QByteArray("[Control]\nTop =  42  \n") << "Control" << "Top"
+        QTest::newRow("plain") << QByteArray("[Control]\nTop=12\n") << "Control"
+                               << "Top"
+                               << "12" << 12;
+        QTest::newRow("case-insensitive names") << QByteArray("[control]\nTOP=5\n") << "Control"
+                                                << "top"
+                                                << "5" << 5;
+        QTest::newRow("blanks around value") << QByteArray("[Control]\nTop =  42  \n") << "Control"
+                                             << "Top"
                                              << "42" << 42;
         QTest::newRow("crlf and bom") << QByteArray("\xEF\xBB\xBF[Control]\r\nLeft=-3\r\n") << "Control"
-                                      << "Left" << "-3" << -3;
-        QTest::newRow("not a number") << QByteArray("[Control]\nSkinActive=yes\n") << "Control" << "SkinActive"
+                                      << "Left"
+                                      << "-3" << -3;
+        QTest::newRow("not a number") << QByteArray("[Control]\nSkinActive=yes\n") << "Control"
+                                      << "SkinActive"
                                       << "yes" << -1;
-        QTest::newRow("empty value gives default")
-            << QByteArray("[Control]\nWidth=\n") << "Control" << "Width" << "" << 7;
-        QTest::newRow("missing key") << QByteArray("[Control]\nTop=1\n") << "Control" << "Left" << "" << 7;
-        QTest::newRow("missing section") << QByteArray("[Other]\nTop=1\n") << "Control" << "Top" << "" << 7;
+        QTest::newRow("empty value gives default") << QByteArray("[Control]\nWidth=\n") << "Control"
+                                                   << "Width"
+                                                   << "" << 7;
+        QTest::newRow("missing key") << QByteArray("[Control]\nTop=1\n") << "Control"
+                                     << "Left"
+                                     << "" << 7;
+        QTest::newRow("missing section") << QByteArray("[Other]\nTop=1\n") << "Control"
+                                         << "Top"
+                                         << "" << 7;
         QTest::newRow("garbage lines and unknown sections")
-            << QByteArray("junk without equals\n[[broken\n;comment\n[Zed]\nq=1\n[Control]\nHeight=600\nnoise\n")
-            << "Control" << "Height" << "600" << 600;
+            << QByteArray(
+                   "junk without equals\n[[broken\n;comment\n[Zed]\nq=1\n[Control]\nHeight=600\nnoise\n")
+            << "Control"
+            << "Height"
+            << "600" << 600;
         QTest::newRow("SkinActive=2 is not 1") << QByteArray("[Control]\nSkinActive=2\n") << "Control"
-                                               << "SkinActive" << "2" << 2;
+                                               << "SkinActive"
+                                               << "2" << 2;
     }
     void readRules()
     {
@@ -78,9 +93,12 @@ private slots:
         WriteIniStr(QStringLiteral("upControl"), QStringLiteral("versionup"), QStringLiteral("1.2"), path);
         WriteIniStr(QStringLiteral("Control"), QStringLiteral("Top"), QStringLiteral("30"), path);
         WriteIniStr(QStringLiteral("control"), QStringLiteral("top"), QStringLiteral("31"), path);
-        QCOMPARE(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("1"), path), QStringLiteral("77"));
-        QCOMPARE(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Password"), path), QStringLiteral("abc"));
-        QCOMPARE(ReadIniString(QStringLiteral("upControl"), QStringLiteral("versionup"), path), QStringLiteral("1.2"));
+        QCOMPARE(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("1"), path),
+                 QStringLiteral("77"));
+        QCOMPARE(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Password"), path),
+                 QStringLiteral("abc"));
+        QCOMPARE(ReadIniString(QStringLiteral("upControl"), QStringLiteral("versionup"), path),
+                 QStringLiteral("1.2"));
         QCOMPARE(ReadIniInteger(QStringLiteral("Control"), QStringLiteral("Top"), -1, path), 31);
         // No caching: another program's change shows at the next read.
         write("[Control]\nTop=99\n");
@@ -90,17 +108,17 @@ private slots:
     void writeCreatesTheFile()
     {
         const QString path = m_dir.filePath(QStringLiteral("fresh.ini"));
-        WriteIniStr(QStringLiteral("Control"), QStringLiteral("SkinName"), QStringLiteral("Notes Leather (internal)"),
-                    path);
+        WriteIniStr(QStringLiteral("Control"), QStringLiteral("SkinName"),
+                    QStringLiteral("Notes Leather (internal)"), path);
         QCOMPARE(ReadIniString(QStringLiteral("Control"), QStringLiteral("SkinName"), path),
                  QStringLiteral("Notes Leather (internal)"));
     }
 
     void refusedWriteThrows()
     {
-        QVERIFY_THROWS_EXCEPTION(IniWriteError, WriteIniStr(QStringLiteral("Control"), QStringLiteral("Top"),
-                                                            QStringLiteral("1"),
-                                                            QStringLiteral("/proc/no/such/dir/System_Control.ini")));
+        QVERIFY_THROWS_EXCEPTION(
+            IniWriteError, WriteIniStr(QStringLiteral("Control"), QStringLiteral("Top"), QStringLiteral("1"),
+                                       QStringLiteral("/proc/no/such/dir/System_Control.ini")));
     }
 
     void strictSeedConversion_data()
@@ -144,8 +162,9 @@ private slots:
         // What is written survives the file: no blanks, controls, '=' or brackets.
         const QString path = write("");
         WriteIniStr(QStringLiteral("Sql_config"), QStringLiteral("Password"), scrambled, path);
-        QCOMPARE(DecryptStr(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Password"), path), seed),
-                 plain);
+        QCOMPARE(
+            DecryptStr(ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Password"), path), seed),
+            plain);
     }
 
     void decryptEdgeCases()

@@ -25,8 +25,14 @@ ConnectionSettings serverSettings(const QString& database)
     return s;
 }
 
-QString sourceDir() { return qEnvironmentVariable("QUORVEL_SOURCE_DIR"); }
-QString binDir() { return qEnvironmentVariable("QUORVEL_BIN_DIR"); }
+QString sourceDir()
+{
+    return qEnvironmentVariable("QUORVEL_SOURCE_DIR");
+}
+QString binDir()
+{
+    return qEnvironmentVariable("QUORVEL_BIN_DIR");
+}
 
 QString readFile(const QString& path)
 {
@@ -68,7 +74,10 @@ DbFixture::~DbFixture()
     }
 }
 
-ConnectionSettings DbFixture::settings() const { return serverSettings(m_name); }
+ConnectionSettings DbFixture::settings() const
+{
+    return serverSettings(m_name);
+}
 
 std::unique_ptr<TDataCon> DbFixture::connectAnother(const QString& applicationName) const
 {

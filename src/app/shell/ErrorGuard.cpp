@@ -5,7 +5,10 @@
 
 namespace quorvel {
 
-void showError(QWidget* parent, const QString& text) { Msg::error(parent, text); }
+void showError(QWidget* parent, const QString& text)
+{
+    Msg::error(parent, text);
+}
 
 bool guarded(QWidget* parent, const std::function<void()>& handler)
 {

@@ -50,11 +50,14 @@ void error(QWidget* parent, const QString& text, const QString& title)
 
 bool question(QWidget* parent, const QString& text)
 {
-    return show(parent, QMessageBox::Question, {}, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-           QMessageBox::Yes;
+    return show(parent, QMessageBox::Question, {}, text, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-void queueAnswers(const QList<QMessageBox::StandardButton>& answers) { hook().answers += answers; }
+void queueAnswers(const QList<QMessageBox::StandardButton>& answers)
+{
+    hook().answers += answers;
+}
 
 void setAutoAnswer(bool on, QMessageBox::StandardButton answer)
 {
@@ -69,6 +72,9 @@ QList<Shown> takeShown()
     return out;
 }
 
-void clearTestHook() { hook() = Hook{}; }
+void clearTestHook()
+{
+    hook() = Hook{};
+}
 
 } // namespace quorvel::Msg

@@ -1,0 +1,433 @@
+// The main window shell: frame switching, tabs, placement and skin
+// settings, column fitting, clock, error display and the start-up failures.
+#include "AdjustColumnWidths.h"
+#include "ClockTask.h"
+#include "DbFixture.h"
+#include "ErrorGuard.h"
+#include "Errors.h"
+#include "Home_frame.h"
+#include "IniFiles.h"
+#include "MessageBoxes.h"
+#include "QuorvelApplication.h"
+#include "Session.h"
+#include "StartUp.h"
+#include "quorvelSystem_app.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace quorvel;
+
+namespace {
+struct Counters
+{
+    int afterCreation = 0;
+    int beforeDestruct = 0;
+    int destroyed = 0;
+};
+Counters g_counts;
+} // namespace
+
+class FrameA : public TCustomInfoFrame
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit FrameA(QWidget* parent = nullptr) : TCustomInfoFrame(parent) {}
+    ~FrameA() override { ++g_counts.destroyed; }
+    void AfterCreation() override { ++g_counts.afterCreation; }
+    void BeforeDestruct() override { ++g_counts.beforeDestruct; }
+};
+
+class FrameB final : public FrameA
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit FrameB(QWidget* parent = nullptr) : FrameA(parent) {}
+};
+
+class TestMainForm final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString iniPath() const { return m_dir.filePath(QStringLiteral("System_Control.ini")); }
+    void writeIni(const QByteArray& content)
+    {
+        QFile f(iniPath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(iniPath());
+        g_counts = {};
+        Msg::clearTestHook();
+        TMainForm::setTerminateHookForTests([] {});
+    }
+
+    void windowShape()
+    {
+        TMainForm form(nullptr, iniPath());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Orlena City Project Monitoring and Evaluation System"));
+        QCOMPARE(form.minimumSize(), QSize(889, 542));
+        QVERIFY(!form.tabStrip()->isVisibleTo(&form));
+        QVERIFY(!form.tabStrip()->isEnabled());
+        QCOMPARE(form.tabStrip()->count(), 4);
+        QCOMPARE(form.tabStrip()->tabText(0), QStringLiteral("Menu    "));
+        QCOMPARE(form.tabStrip()->tabText(1), QStringLiteral("Library"));
+        QCOMPARE(form.tabStrip()->tabText(2), QStringLiteral("Encode"));
+        QCOMPARE(form.tabStrip()->tabText(3), QStringLiteral("Report"));
+        QCOMPARE(form.officeButton()->text(), QStringLiteral("Office"));
+        QCOMPARE(form.transactionButton()->text(), QStringLiteral("Transaction"));
+        QCOMPARE(form.reportButton()->text(), QStringLiteral("20% Development"));
+        QCOMPARE(form.statusPanel(1)->width(), 220);
+        QCOMPARE(form.statusPanel(2)->width(), 250);
+        QStringList menu;
+        for (QAction* a : form.mainMenu()->actions())
+            menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(menu, (QStringList{"Embedded skins", "External skins", "Settings", "-", "Exit"}));
+        QCOMPARE(session().IniName, iniPath());
+    }
+
+    void firstActivationShowsHome()
+    {
+        TMainForm form(nullptr, iniPath());
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_VERIFY(qobject_cast<THome_frames*>(form.CurrentFrame()));
+        // A modal dialog closing keeps the frame the user works in.
+        form.CreateNewFrame(&FrameA::staticMetaObject, nullptr);
+        QPointer<TCustomInfoFrame> kept = form.CurrentFrame();
+        QTimer::singleShot(0, [] {
+            if (QWidget* w = QApplication::activeModalWidget())
+                w->close();
+        });
+        QDialog dialog(&form);
+        dialog.exec();
+        QApplication::processEvents();
+        QCOMPARE(form.CurrentFrame(), kept.data());
+    }
+
+    void frameLifecycle()
+    {
+        TMainForm form(nullptr, iniPath());
+        form.CreateNewFrame(&FrameA::staticMetaObject, nullptr);
+        QPointer<TCustomInfoFrame> a = form.CurrentFrame();
+        QVERIFY(qobject_cast<FrameA*>(a));
+        QCOMPARE(a->parentWidget(), form.contentArea());
+        QCOMPARE(g_counts.afterCreation, 1);
+
+        // Another class: the old frame is told before it goes.
+        form.CreateNewFrame(&THome_frames::staticMetaObject, nullptr);
+        QVERIFY(a.isNull());
+        QCOMPARE(g_counts.beforeDestruct, 1);
+
+        // The same class again: a fresh frame, the old one destroyed at once
+        // without BeforeDestruct; a derived class counts as the same.
+        form.CreateNewFrame(&FrameB::staticMetaObject, nullptr);
+        QPointer<TCustomInfoFrame> b = form.CurrentFrame();
+        form.CreateNewFrame(&FrameA::staticMetaObject, nullptr);
+        QVERIFY(b.isNull());
+        QCOMPARE(g_counts.beforeDestruct, 1);
+        QCOMPARE(g_counts.afterCreation, 3);
+
+        // Closing passes the base class: every frame matches.
+        form.CreateNewFrame(&TCustomInfoFrame::staticMetaObject, nullptr);
+        QCOMPARE(g_counts.beforeDestruct, 1);
+        QCOMPARE(g_counts.destroyed, 3);
+        QCOMPARE(form.contentArea()->findChildren<TCustomInfoFrame*>().size(), 1);
+    }
+
+    void tabsShowHomeAndMenuTabNeverSticks()
+    {
+        TMainForm form(nullptr, iniPath());
+        form.setTabStripShown(true);
+        form.connectFrameButton(form.officeButton(), &FrameA::staticMetaObject);
+        form.tabStrip()->setCurrentIndex(1);
+        QTest::mouseClick(form.officeButton(), Qt::LeftButton);
+        QVERIFY(qobject_cast<FrameA*>(form.CurrentFrame()));
+        QVERIFY(form.officeButton()->isEnabled());
+
+        form.tabStrip()->setCurrentIndex(2);
+        QVERIFY(qobject_cast<THome_frames*>(form.CurrentFrame()));
+        QCOMPARE(g_counts.beforeDestruct, 1);
+
+        form.tabStrip()->setCurrentIndex(0); // the menu tab opens the menu only
+        QCOMPARE(form.tabStrip()->currentIndex(), 2);
+    }
+
+    void frameErrorsAreShown()
+    {
+        Msg::setAutoAnswer(true);
+        QWidget parent;
+        const bool ok =
+            guarded(&parent, [] { throw DbError(QStringLiteral("relation \"x\" does not exist")); });
+        QVERIFY(!ok);
+        const auto shown = Msg::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].icon, QMessageBox::Critical);
+        QCOMPARE(shown[0].text, QStringLiteral("relation \"x\" does not exist"));
+
+        // An error thrown in any event handler reaches the error display, not the loop.
+        QTimer::singleShot(0, [] { throw DbError(QStringLiteral("from a timer")); });
+        QList<Msg::Shown> later;
+        QTRY_VERIFY((later += Msg::takeShown(), !later.isEmpty()));
+        QCOMPARE(later.size(), 1);
+        QCOMPARE(later[0].text, QStringLiteral("from a timer"));
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("applied");
+        QTest::addColumn<QRect>("expected"); // x, y, width, height when applied
+        QTest::newRow("stored") << QByteArray("[Control]\nTop=40\nLeft=30\nWidth=1000\nHeight=700\n") << true
+                                << QRect(30, 40, 1000, 700);
+        QTest::newRow("below minimum") << QByteArray("[Control]\nTop=5\nLeft=6\nWidth=100\nHeight=-1\n")
+                                       << true << QRect(6, 5, 889, 542);
+        QTest::newRow("left -1 is no placement")
+            << QByteArray("[Control]\nTop=40\nLeft=-1\nWidth=1000\nHeight=700\n") << false << QRect();
+        QTest::newRow("garbage top") << QByteArray("[Control]\nTop=abc\nLeft=10\nWidth=1000\nHeight=700\n")
+                                     << false << QRect();
+        QTest::newRow("no file") << QByteArray() << false << QRect();
+    }
+    void placement()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, applied);
+        QFETCH(QRect, expected);
+        if (!ini.isEmpty())
+            writeIni(ini);
+        TMainForm form(nullptr, iniPath());
+        if (applied) {
+            QCOMPARE(form.pos(), expected.topLeft());
+            QCOMPARE(form.size(), expected.size());
+        } else {
+            QCOMPARE(form.size(), QSize(889, 542)); // the design size, held to the minimum
+        }
+    }
+
+    void skinKeys_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing means on") << QByteArray("[Control]\n") << true << QString();
+        QTest::newRow("1 is on") << QByteArray("[Control]\nSkinActive=1\nSkinName=Night\n") << true
+                                 << "Night";
+        QTest::newRow("2 is off") << QByteArray("[Control]\nSkinActive=2\n") << false << QString();
+        QTest::newRow("text is off") << QByteArray("[Control]\nSkinActive=on\n") << false << QString();
+    }
+    void skinKeys()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, active);
+        QFETCH(QString, name);
+        writeIni(ini);
+        TMainForm form(nullptr, iniPath());
+        QCOMPARE(form.skinSettings().SkinActive, active);
+        QCOMPARE(form.skinSettings().SkinName, name);
+    }
+
+    void closingStoresPlacementAndSkin()
+    {
+        {
+            TMainForm form(nullptr, iniPath());
+            form.move(50, 60);
+            form.resize(950, 600);
+            form.skinSettings().SkinName = QStringLiteral("Night");
+            form.skinSettings().SkinActive = false;
+            form.close();
+        }
+        const auto get = [&](const char* key) {
+            return ReadIniString(QStringLiteral("Control"), QLatin1String(key), iniPath());
+        };
+        QCOMPARE(get("Left"), QStringLiteral("50"));
+        QCOMPARE(get("Top"), QStringLiteral("60"));
+        QCOMPARE(get("Width"), QStringLiteral("950"));
+        QCOMPARE(get("Height"), QStringLiteral("600"));
+        QCOMPARE(get("SkinName"), QStringLiteral("Night"));
+        QCOMPARE(get("SkinActive"), QStringLiteral("0"));
+        {
+            // Read back as written.
+            TMainForm again(nullptr, iniPath());
+            QCOMPARE(again.pos(), QPoint(50, 60));
+            QCOMPARE(again.size(), QSize(950, 600));
+        }
+    }
+
+    void closingMaximisedKeepsPlacement()
+    {
+        writeIni("[Control]\nTop=11\nLeft=12\nWidth=900\nHeight=600\nSkinActive=1\n");
+        TMainForm form(nullptr, iniPath());
+        form.showMaximized();
+        QTRY_VERIFY(form.isMaximized());
+        form.skinSettings().SkinActive = false;
+        form.close();
+        QCOMPARE(ReadIniString(QStringLiteral("Control"), QStringLiteral("Top"), iniPath()),
+                 QStringLiteral("11"));
+        QCOMPARE(ReadIniString(QStringLiteral("Control"), QStringLiteral("Width"), iniPath()),
+                 QStringLiteral("900"));
+        QCOMPARE(ReadIniString(QStringLiteral("Control"), QStringLiteral("SkinActive"), iniPath()),
+                 QStringLiteral("0"));
+    }
+
+    void exitStoresNothing()
+    {
+        int ended = 0;
+        TMainForm::setTerminateHookForTests([&] { ++ended; });
+        TMainForm form(nullptr, iniPath());
+        form.show();
+        QAction* exitAction = form.mainMenu()->findChild<QAction*>(QStringLiteral("Exit"));
+        if (!exitAction)
+            for (QAction* a : form.mainMenu()->actions())
+                if (a->text() == QLatin1String("Exit"))
+                    exitAction = a;
+        QVERIFY(exitAction);
+        exitAction->trigger();
+        QCOMPARE(ended, 1);
+        form.close();
+        QVERIFY(!QFile::exists(iniPath()));
+    }
+
+    void columnFitting_data()
+    {
+        QTest::addColumn<QVector<int>>("widths");
+        QTest::addColumn<int>("gridWidth");
+        QTest::addColumn<QVector<int>>("expected");
+        // 600 - 17 = 583 available, 300 used: each grows by 283 div 3.
+        QTest::newRow("grow") << QVector<int>{100, 100, 100} << 600 << QVector<int>{194, 194, 194};
+        // 10 too wide over three columns: 3, plus 1 for the remainder.
+        QTest::newRow("shrink") << QVector<int>{200, 200, 193} << 600 << QVector<int>{196, 196, 189};
+        QTest::newRow("exact") << QVector<int>{283, 300} << 600 << QVector<int>{283, 300};
+        QTest::newRow("no columns") << QVector<int>{} << 600 << QVector<int>{};
+    }
+    void columnFitting()
+    {
+        QFETCH(QVector<int>, widths);
+        QFETCH(int, gridWidth);
+        QFETCH(QVector<int>, expected);
+        GridMetrics m;
+        m.gridWidth = gridWidth;
+        m.scrollBarWidth = 17;
+        fitColumnWidths(widths, m);
+        QCOMPARE(widths, expected);
+    }
+
+    void columnFittingOnARealGrid()
+    {
+        QStandardItemModel model(3, 4);
+        QTableView grid;
+        grid.setModel(&model);
+        grid.setColumnHidden(0, true);
+        grid.resize(700, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        AdjustColumnWidths(&grid);
+        const int used = grid.columnWidth(1) + grid.columnWidth(2) + grid.columnWidth(3);
+        const int room = 700 - 2 * grid.frameWidth() - grid.verticalHeader()->width() -
+                         grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+        QVERIFY2(used <= room && used > room - 3, qPrintable(QStringLiteral("%1 of %2").arg(used).arg(room)));
+    }
+
+    void clock()
+    {
+        const QString text = ClockWorker::clockText();
+        QVERIFY(text.startsWith(QLatin1String("Time Check : ")));
+        QVERIFY(text.endsWith(QLatin1Char(' ')));
+        TMainForm form(nullptr, iniPath());
+        // The first tick comes at once from the worker thread.
+        QTRY_VERIFY(form.statusPanel(1)->text().startsWith(QLatin1String("Time Check : ")));
+        form.MSGNewData(QStringLiteral("Time Check : 10:00:00 AM "));
+        QCOMPARE(form.statusPanel(1)->text(), QStringLiteral("Time Check : 10:00:00 AM "));
+    }
+
+    void connectionFailureShowsOneMessageAndEnds_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("wrong password") << "password" << kConnectionFailedCaption << kConnectionFailedText;
+        QTest::newRow("unreachable server") << "server" << kConnectionFailedCaption << kConnectionFailedText;
+        QTest::newRow("missing settings file") << "nofile"
+                                               << "Settings error"
+                                               << "System_Control.ini";
+        QTest::newRow("bad seed") << "seed"
+                                  << "Settings error"
+                                  << "entry 3";
+    }
+    void connectionFailureShowsOneMessageAndEnds()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        test::DbFixture db;
+        if (what == QLatin1String("password"))
+            db.writeIni(iniPath(), QStringLiteral("not the password"));
+        else if (what == QLatin1String("server")) {
+            db.writeIni(iniPath());
+            WriteIniStr(QStringLiteral("Sql_config"), QStringLiteral("Port"), QStringLiteral("1"), iniPath());
+        } else if (what == QLatin1String("seed")) {
+            db.writeIni(iniPath());
+            WriteIniStr(QStringLiteral("Sql_config"), QStringLiteral("3"), QString(), iniPath());
+        }
+        TDataCon data;
+        TDataCon* previous = DataCon;
+        DataCon = &data;
+        int ended = 0;
+        bool connected = false;
+        TMainForm::setTerminateHookForTests([&] { ++ended; });
+        Msg::setAutoAnswer(true, QMessageBox::Ok);
+        TMainForm form(nullptr, iniPath());
+        startConnection(&form, iniPath(), [&] { connected = true; });
+        QTRY_COMPARE(ended, 1);
+        const auto shown = Msg::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].icon, QMessageBox::Critical);
+        QCOMPARE(shown[0].title, title);
+        QVERIFY2(shown[0].text.contains(text), qPrintable(shown[0].text));
+        QVERIFY(!connected);
+        QVERIFY(DataCon->con_stat.isEmpty());
+        DataCon = previous;
+    }
+
+    void connectionSucceeds()
+    {
+        test::DbFixture db;
+        db.writeIni(iniPath());
+        TDataCon data;
+        TDataCon* previous = DataCon;
+        DataCon = &data;
+        bool connected = false;
+        TMainForm form(nullptr, iniPath());
+        startConnection(&form, iniPath(), [&] { connected = true; });
+        QTRY_VERIFY(connected);
+        QCOMPARE(data.con_stat, QStringLiteral("ok"));
+        QVERIFY(Msg::takeShown().isEmpty());
+        DataCon = previous;
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QuorvelApplication app(argc, argv);
+    TestMainForm test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainform.moc"
