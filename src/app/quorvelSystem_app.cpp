@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -215,7 +216,7 @@ void TMainForm::buildStatusBar()
     }
     m_panels[0]->setAccessibleName(QStringLiteral("Clock"));
     m_panels[1]->setAccessibleName(QStringLiteral("Signed-in user"));
-    m_panels[3]->setText(QStringLiteral("City Planning and Development Office"));
+    m_panels[3]->setText(QStringLiteral("Orlena City · CPDO"));
     m_panels[3]->setAccessibleName(m_panels[3]->text());
 }
 
@@ -325,16 +326,22 @@ bool TMainForm::terminating()
 
 bool TMainForm::event(QEvent* e)
 {
+    if (e->type() == QEvent::WindowActivate)
+        firstActivation();
+    return QMainWindow::event(e);
+}
+
+void TMainForm::firstActivation()
+{
     // Only the first activation counts: coming back from a modal dialog or
     // from the chooser popup must keep the frame the user is working in.
-    if (e->type() == QEvent::WindowActivate && !m_activatedOnce) {
-        m_activatedOnce = true;
-        if (DataCon)
-            session().orig_trans = DataCon->Transactions->sql();
-        guarded(this, [&] { CreateNewFrame(&THome_frames::staticMetaObject, this); });
-        emit activatedFirstTime();
-    }
-    return QMainWindow::event(e);
+    if (m_activatedOnce)
+        return;
+    m_activatedOnce = true;
+    if (DataCon)
+        session().orig_trans = DataCon->Transactions->sql();
+    guarded(this, [&] { CreateNewFrame(&THome_frames::staticMetaObject, this); });
+    emit activatedFirstTime();
 }
 
 void TMainForm::showEvent(QShowEvent* e)
@@ -343,6 +350,8 @@ void TMainForm::showEvent(QShowEvent* e)
     if (!m_shownOnce) {
         m_shownOnce = true;
         trimMemory();
+        // Without a window manager the window may never be activated.
+        QTimer::singleShot(0, this, &TMainForm::firstActivation);
     }
 }
 

@@ -83,6 +83,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void firstActivation();
     void buildTabStrip();
     void buildStatusBar();
     void readSettings();
