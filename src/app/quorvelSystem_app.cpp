@@ -125,10 +125,14 @@ TMainForm::TMainForm(QWidget* parent, const QString& iniName) : QMainWindow(pare
 
     // 6. Placement and skin.
     readSettings();
+
+    setMainShell(this);
 }
 
 TMainForm::~TMainForm()
 {
+    if (mainShell() == this)
+        setMainShell(nullptr);
     if (m_timedTask)
         m_timedTask->stop();
 }
@@ -230,6 +234,28 @@ void TMainForm::setTabStripShown(bool shown)
     m_tabs->setVisible(shown);
     m_tabs->setEnabled(shown);
     m_cornerBox->raise();
+}
+
+void TMainForm::setTabShown(Tab tab, bool shown)
+{
+    const int page = tab == Tab::Library ? 1 : tab == Tab::Encode ? 2 : 3;
+    m_tabs->setTabVisible(page, shown);
+}
+
+void TMainForm::setTabStripVisible(bool visible)
+{
+    m_tabs->setVisible(visible);
+    m_cornerBox->raise();
+}
+
+void TMainForm::setTabStripEnabled(bool enabled) { m_tabs->setEnabled(enabled); }
+
+void TMainForm::refreshTabStrip() { m_tabs->update(); }
+
+void TMainForm::setGreeting(const QString& text)
+{
+    m_panels[1]->setText(text);
+    m_panels[1]->setAccessibleDescription(text);
 }
 
 void TMainForm::connectFrameButton(QToolButton* button, const QMetaObject* frameClass)

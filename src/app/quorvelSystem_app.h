@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CustomInfoFrames.h"
+#include "MainShell.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -25,7 +26,7 @@ struct SkinSettings
 
 // The main window: a tab strip whose buttons swap a content frame, a status
 // bar with the clock and the greeting, and the main menu.
-class TMainForm final : public QMainWindow
+class TMainForm final : public QMainWindow, public MainShell
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TMainForm)
@@ -71,6 +72,15 @@ public:
     static bool terminating();
     // Tests see the request to end instead of the event loop ending.
     static void setTerminateHookForTests(std::function<void()> hook);
+
+    // MainShell: what the sign-in changes here.
+    void setTabShown(Tab tab, bool shown) override;
+    void setTabStripVisible(bool visible) override;
+    void setTabStripEnabled(bool enabled) override;
+    void refreshTabStrip() override;
+    void setGreeting(const QString& text) override;
+    void endProgram() override { terminateApplication(); }
+    QWidget* shellWindow() override { return this; }
 
 signals:
     void changePasswordRequested();

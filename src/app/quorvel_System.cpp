@@ -3,6 +3,7 @@
 #include "Session.h"
 #include "SingleInstance.h"
 #include "StartUp.h"
+#include "Welcome_form.h"
 #include "quorvelSystem_app.h"
 
 int main(int argc, char** argv)
@@ -30,7 +31,8 @@ int main(int argc, char** argv)
     QObject::connect(&dataCon, &TDataCon::terminateRequested, &app,
                      [] { TMainForm::terminateApplication(); });
 
-    startConnection(&mainForm, session().IniName, [] {});
+    // Connected: the start-up window, and from it the sign-in.
+    startConnection(&mainForm, session().IniName, [&mainForm] { showWelcome(&mainForm); });
     mainForm.show();
     const int rc = app.exec();
     DataCon = nullptr;

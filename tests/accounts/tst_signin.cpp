@@ -1,0 +1,378 @@
+// The sign-in window wired to a real main window and a real server: what the
+// user sees after each answer, what is recorded, and what the activation
+// window receives.
+#include "Activation_form.h"
+#include "DataConn.h"
+#include "DbFixture.h"
+#include "Login_form.h"
+#include "MessageBoxes.h"
+#include "Passwords.h"
+#include "Session.h"
+#include "SignIn.h"
+#include "quorvelSystem_app.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+struct Seen
+{
+    bool library;
+    bool encode;
+    bool report;
+    bool operator==(const Seen& o) const
+    {
+        return library == o.library && encode == o.encode && report == o.report;
+    }
+};
+
+Seen tabsOf(const TMainForm& main)
+{
+    return {main.tabStrip()->isTabVisible(1), main.tabStrip()->isTabVisible(2),
+            main.tabStrip()->isTabVisible(3)};
+}
+
+// One office per control level 0 to 4; "dina" (activated) in the office given.
+class World final
+{
+public:
+    World()
+    {
+        db.run(QStringLiteral("INSERT INTO offices (officeid, off_name, oper_res) VALUES (10, 'L0', 0), "
+                              "(11, 'L1', 1), (12, 'L2', 2), (13, 'L3', 3), (14, 'L4', 4)"));
+        Msg::clearTestHook();
+        Msg::setAutoAnswer(true, QMessageBox::Ok);
+        session().pid.clear();
+    }
+    ~World() { Msg::clearTestHook(); }
+
+    QString addAccount(const QString& user, const QString& password, int officeid, int activate = 1) const
+    {
+        return db.data()
+            ->exec(
+                QStringLiteral("INSERT INTO end_user (end_fname, end_lname, usernames, passwords, officeid, "
+                               "email_address, activate_status) VALUES ('Dina', 'de la Cruz', $1, $2, $3, "
+                               "'dina@orlena.example', $4) RETURNING end_userid"),
+                {user, hashPassword(password), officeid, activate})
+            .text(QStringLiteral("end_userid"));
+    }
+    DbResult sessionRow(const QString& userid) const
+    {
+        return db.data()->exec(QStringLiteral("SELECT status_up, pid, client_port FROM end_user WHERE "
+                                              "end_userid = $1"),
+                               {userid});
+    }
+
+    DbFixture db;
+    TMainForm main;
+};
+
+QWidget* nextTabStop(QWidget* w)
+{
+    do {
+        w = w->nextInFocusChain();
+    } while (!(w->focusPolicy() & Qt::TabFocus));
+    return w;
+}
+
+void typeAndClick(TLogin_forms& login, const QString& user, const QString& password)
+{
+    login.sEdit1->setText(user);
+    login.sEdit2->setText(password);
+    QTest::mouseClick(login.sButton1, Qt::LeftButton);
+}
+} // namespace
+
+class TestSignIn final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowAsListed()
+    {
+        World w;
+        TLogin_forms login;
+        QCOMPARE(login.size(), QSize(337, 194));
+        QVERIFY(login.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(login.sSpeedButton1->text(), QStringLiteral("X"));
+        QCOMPARE(login.sLabelFX1->text(), QStringLiteral("K - O B R A N "));
+        QCOMPARE(login.sEdit1->placeholderText(), QStringLiteral("Username"));
+        QCOMPARE(login.sEdit2->placeholderText(), QStringLiteral("Password"));
+        QCOMPARE(login.sEdit2->echoMode(), QLineEdit::Password);
+        QCOMPARE(login.sButton1->text(), QStringLiteral("LOGIN"));
+        QCOMPARE(login.sWebLabel1->text(), QStringLiteral("forgot password?"));
+        QCOMPARE(login.sButton2->text(), QStringLiteral("Create new account"));
+        for (const char* name : {"sSpeedButton1", "sEdit1", "sEdit2", "sButton1", "sWebLabel1", "sButton2"}) {
+            auto* control = login.findChild<QWidget*>(QLatin1String(name));
+            QVERIFY2(control, name);
+            QVERIFY2(!control->accessibleName().isEmpty(), name);
+        }
+        QCOMPARE(nextTabStop(login.sEdit1), login.sEdit2);
+        QCOMPARE(nextTabStop(login.sEdit2), login.sButton1);
+    }
+
+    void showingReadsOwnPid()
+    {
+        World w;
+        TLogin_forms login;
+        login.show();
+        QCOMPARE(session().pid, QString::number(w.db.data()->backendPid()));
+        QVERIFY(Msg::takeShown().isEmpty());
+    }
+
+    void tabsByControlLevel_data()
+    {
+        QTest::addColumn<int>("officeid");
+        QTest::addColumn<bool>("all");
+        QTest::newRow("level 0") << 10 << false;
+        QTest::newRow("level 1") << 11 << true;
+        QTest::newRow("level 2") << 12 << false;
+        QTest::newRow("level 3") << 13 << false;
+        QTest::newRow("level 4") << 14 << false;
+        QTest::newRow("office missing") << 99 << false;
+    }
+    void tabsByControlLevel()
+    {
+        QFETCH(int, officeid);
+        QFETCH(bool, all);
+        World w;
+        const QString id = w.addAccount(QStringLiteral("dina"), QStringLiteral("pa'ss"), officeid);
+        TLogin_forms login;
+        login.show();
+        QSignalSpy accepted(&login, &QDialog::accepted);
+        typeAndClick(login, QStringLiteral("dina"), QStringLiteral("pa'ss"));
+
+        QVERIFY(Msg::takeShown().isEmpty());
+        QCOMPARE(accepted.count(), 1);
+        QVERIFY(!login.isVisible());
+        QVERIFY(login.sButton1->isEnabled());
+        QVERIFY(!w.main.tabStrip()->isHidden());
+        QVERIFY(w.main.tabStrip()->isEnabled());
+        QCOMPARE(w.main.statusPanel(2)->text(), QStringLiteral("WELCOME : DINA DE LA CRUZ"));
+        QCOMPARE(tabsOf(w.main), (Seen{all, true, all}));
+        QCOMPARE(session().userid, id);
+        QCOMPARE(session().officeid, QString::number(officeid));
+        const DbResult r = w.sessionRow(id);
+        QCOMPARE(r.integer(QStringLiteral("status_up")), qint64(1));
+        QCOMPARE(r.text(QStringLiteral("pid")), session().pid);
+        QVERIFY(r.integer(QStringLiteral("client_port")) > 0);
+    }
+
+    void wrongPassword_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << "dina"
+                                        << "pass";
+        QTest::newRow("unknown user") << "nobody"
+                                      << "pass'";
+        QTest::newRow("quote and backslash") << "dina' --\\"
+                                             << "' or ''='";
+        QTest::newRow("wildcards") << "%"
+                                   << "%";
+        QTest::newRow("blanks") << "   "
+                                << "   ";
+        QTest::newRow("long") << QString(1000, QChar(0x00F1)) << QString(1000, QLatin1Char('\''));
+    }
+    void wrongPassword()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        World w;
+        const QString id = w.addAccount(QStringLiteral("dina"), QStringLiteral("pass'"), 11);
+        TLogin_forms login;
+        login.show();
+        w.main.setTabShown(MainShell::Tab::Library, true);
+        typeAndClick(login, user, password);
+
+        const auto shown = Msg::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Wrong email/number or password!"));
+        QCOMPARE(shown[0].icon, QMessageBox::Warning);
+        QCOMPARE(shown[0].title, QString());
+        QVERIFY(login.isVisible());
+        QCOMPARE(tabsOf(w.main), (Seen{false, false, false}));
+        QVERIFY(w.main.tabStrip()->isHidden());
+        QCOMPARE(w.main.statusPanel(2)->text(), QString());
+        QCOMPARE(w.sessionRow(id).integer(QStringLiteral("status_up")), qint64(0));
+    }
+
+    void enterInEitherFieldSignsIn_data()
+    {
+        QTest::addColumn<bool>("inPassword");
+        QTest::newRow("user name") << false;
+        QTest::newRow("password") << true;
+    }
+    void enterInEitherFieldSignsIn()
+    {
+        QFETCH(bool, inPassword);
+        World w;
+        w.addAccount(QStringLiteral("dina"), QStringLiteral("pass"), 11);
+        TLogin_forms login;
+        login.show();
+        login.sEdit1->setText(QStringLiteral("dina"));
+        login.sEdit2->setText(QStringLiteral("pass"));
+        QSignalSpy accepted(&login, &QDialog::accepted);
+        QLineEdit* field = inPassword ? login.sEdit2 : login.sEdit1;
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(login.sEdit1->text(), QStringLiteral("dina"));
+        QCOMPARE(login.sEdit2->text(), QStringLiteral("pass"));
+        QVERIFY(Msg::takeShown().isEmpty());
+    }
+
+    void anotherUnitHoldsTheAccount_data()
+    {
+        QTest::addColumn<int>("idleMinutes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("active") << SignIn::kIdleMinutes << "This account is already log-in to other unit!"
+                                << int(QMessageBox::Warning);
+        QTest::newRow("idle") << 0 << "Please log-in again, thank you!" << int(QMessageBox::Information);
+    }
+    void anotherUnitHoldsTheAccount()
+    {
+        QFETCH(int, idleMinutes);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        World w;
+        const QString id = w.addAccount(QStringLiteral("dina"), QStringLiteral("pass"), 11);
+        auto other = w.db.connectAnother();
+        w.db.data()->exec(QStringLiteral("UPDATE end_user SET status_up = 1, pid = a.pid, client_port = "
+                                         "a.client_port FROM pg_stat_activity a WHERE a.pid = $1"),
+                          {other->backendPid()});
+        const QString otherPid = QString::number(other->backendPid());
+
+        TLogin_forms login;
+        login.setIdleMinutes(idleMinutes);
+        login.show();
+        typeAndClick(login, QStringLiteral("dina"), QStringLiteral("pass"));
+
+        const auto shown = Msg::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, message);
+        QCOMPARE(int(shown[0].icon), icon);
+        QCOMPARE(shown[0].title, QString());
+        QVERIFY(login.isVisible());
+        QVERIFY(w.main.tabStrip()->isHidden());
+        QCOMPARE(w.main.statusPanel(2)->text(), QString());
+        QCOMPARE(w.sessionRow(id).text(QStringLiteral("pid")), otherPid); // nothing written
+        // The tabs are chosen all the same; they show once the strip does.
+        QCOMPARE(tabsOf(w.main), (Seen{true, true, true}));
+
+        if (idleMinutes != 0)
+            return;
+        // That session was ended: the next LOGIN gets in.
+        QTRY_VERIFY(w.db.data()
+                        ->exec(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = $1"), {otherPid})
+                        .isEmpty());
+        QSignalSpy accepted(&login, &QDialog::accepted);
+        QTest::mouseClick(login.sButton1, Qt::LeftButton);
+        QVERIFY(Msg::takeShown().isEmpty());
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(w.sessionRow(id).text(QStringLiteral("pid")), session().pid);
+    }
+
+    // Not activated yet: signed in, and the activation window opens over the
+    // sign-in with the name as typed less its blanks. Once activated, LOGIN
+    // in the same run finds its own session and gets in.
+    void activationThenOwnSession()
+    {
+        World w;
+        const QString id = w.addAccount(QStringLiteral("  dina "), QStringLiteral("pass"), 11, 0);
+        TLogin_forms login;
+        login.show();
+
+        QString usernm, emails;
+        bool found = false;
+        QTimer::singleShot(0, [&] {
+            auto* activation = qobject_cast<TActivation_forms*>(QApplication::activeModalWidget());
+            if (!activation)
+                return;
+            found = true;
+            usernm = activation->usernm;
+            emails = activation->emails;
+            activation->close();
+        });
+        typeAndClick(login, QStringLiteral("  dina "), QStringLiteral("pass"));
+        QVERIFY(found);
+        QCOMPARE(usernm, QStringLiteral("dina"));
+        QCOMPARE(emails, QStringLiteral("dina@orlena.example"));
+        QVERIFY(Msg::takeShown().isEmpty());
+        QVERIFY(login.isVisible());
+        QVERIFY(!w.main.tabStrip()->isHidden());
+        QVERIFY(w.main.tabStrip()->isEnabled());
+        QCOMPARE(w.main.statusPanel(2)->text(), QStringLiteral("WELCOME : DINA DE LA CRUZ"));
+        QCOMPARE(w.sessionRow(id).text(QStringLiteral("pid")), session().pid);
+
+        w.db.data()->exec(QStringLiteral("UPDATE end_user SET activate_status = 1 WHERE end_userid = $1"),
+                          {id});
+        QSignalSpy accepted(&login, &QDialog::accepted);
+        QTest::mouseClick(login.sButton1, Qt::LeftButton);
+        QVERIFY(Msg::takeShown().isEmpty());
+        QCOMPARE(accepted.count(), 1);
+    }
+
+    void otherActivationStateCompletesButStays()
+    {
+        World w;
+        const QString id = w.addAccount(QStringLiteral("dina"), QStringLiteral("pass"), 12, 2);
+        TLogin_forms login;
+        login.show();
+        typeAndClick(login, QStringLiteral("dina"), QStringLiteral("pass"));
+        QVERIFY(Msg::takeShown().isEmpty());
+        QVERIFY(login.isVisible());
+        QVERIFY(!w.main.tabStrip()->isHidden());
+        QCOMPARE(tabsOf(w.main), (Seen{false, true, false}));
+        QCOMPARE(w.sessionRow(id).integer(QStringLiteral("status_up")), qint64(1));
+    }
+
+    void serverErrorIsShownAndLeavesTheWindowUsable()
+    {
+        World w;
+        w.addAccount(QStringLiteral("dina"), QStringLiteral("pass"), 11);
+        TLogin_forms login;
+        login.show();
+        w.db.run(QStringLiteral("DROP TABLE offices"));
+        typeAndClick(login, QStringLiteral("dina"), QStringLiteral("pass"));
+        const auto shown = Msg::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].icon, QMessageBox::Critical);
+        QVERIFY2(shown[0].text.contains(QLatin1String("offices")), qPrintable(shown[0].text));
+        QVERIFY(login.isVisible());
+        QVERIFY(login.sButton1->isEnabled());
+    }
+
+    void closeButtonEndsTheProgram()
+    {
+        World w;
+        bool ended = false;
+        TMainForm::setTerminateHookForTests([&] { ended = true; });
+        TLogin_forms login;
+        login.show();
+        QTest::mouseClick(login.sSpeedButton1, Qt::LeftButton);
+        TMainForm::setTerminateHookForTests({});
+        QVERIFY(ended);
+        QVERIFY(!login.isVisible());
+    }
+
+    void escapeDoesNotClose()
+    {
+        World w;
+        TLogin_forms login;
+        login.show();
+        QTest::keyClick(&login, Qt::Key_Escape);
+        QVERIFY(login.isVisible());
+    }
+};
+
+QTEST_MAIN(TestSignIn)
+#include "tst_signin.moc"
