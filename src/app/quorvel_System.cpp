@@ -1,8 +1,11 @@
 #include "DataConn.h"
+#include "Office_frame.h"
 #include "QuorvelApplication.h"
 #include "Session.h"
 #include "SingleInstance.h"
 #include "StartUp.h"
+#include "TransactionOp_Form.h"
+#include "Transaction_frame.h"
 #include "Welcome_form.h"
 #include "quorvelSystem_app.h"
 
@@ -26,15 +29,23 @@ int main(int argc, char** argv)
         mainForm.activateWindow();
     });
 
+    mainForm.connectFrameButton(mainForm.officeButton(), &TOffice_frames::staticMetaObject);
+    mainForm.connectFrameButton(mainForm.transactionButton(), &TTransaction_frames::staticMetaObject);
+
     TDataCon dataCon;
     DataCon = &dataCon;
     QObject::connect(&dataCon, &TDataCon::terminateRequested, &app,
                      [] { TMainForm::terminateApplication(); });
 
+    // The action chooser is one window for the whole run.
+    TTransactionOp_Forms transactionOp;
+    TransactionOp_Forms = &transactionOp;
+
     // Connected: the start-up window, and from it the sign-in.
     startConnection(&mainForm, session().IniName, [&mainForm] { showWelcome(&mainForm); });
     mainForm.show();
     const int rc = app.exec();
+    TransactionOp_Forms = nullptr;
     DataCon = nullptr;
     return rc;
 }

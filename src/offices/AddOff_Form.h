@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace quorvel {
+
+// The office editor, for a new office ("save") or an existing one ("edit").
+class TAddOff_Forms final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TAddOff_Forms)
+public:
+    explicit TAddOff_Forms(QWidget* parent = nullptr);
+    ~TAddOff_Forms() override;
+
+    QString status; // "save" or "edit"
+    QString id_off; // the office being changed, in "edit"
+
+    void sButton1Click(); // "Save"
+    void sButton2Click(); // "Cancel"
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void FormActivate();
+    void setImplementor(bool on);
+
+    QLineEdit* m_edits[10] = {};          // sEdit1 … sEdit10
+    QComboBox* m_level = nullptr;         // sComboBox1
+    QToolButton* m_implementor = nullptr; // sSlider1
+    QLabel* m_implementorLabel = nullptr;
+    QPushButton* m_save = nullptr;   // sButton1
+    QPushButton* m_cancel = nullptr; // sButton2
+    bool m_activated = false;
+};
+
+} // namespace quorvel

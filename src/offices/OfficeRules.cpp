@@ -1,0 +1,108 @@
+#include "OfficeRules.h"
+
+#include "DataConn.h"
+
+#include <QVariantList>
+
+namespace quorvel {
+
+const QStringList OfficeRules::kTextColumns = {QStringLiteral("off_name"),    QStringLiteral("off_short"),
+                                               QStringLiteral("off_address"), QStringLiteral("off_contact"),
+                                               QStringLiteral("head_fname"),  QStringLiteral("head_mname"),
+                                               QStringLiteral("head_lname"),  QStringLiteral("head_ext"),
+                                               QStringLiteral("positions"),   QStringLiteral("sig_display")};
+
+const QStringList OfficeRules::kLevels = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                          QStringLiteral("3"), QStringLiteral("4")};
+
+QString OfficeRules::searchPattern(const QString& typed)
+{
+    QString escaped;
+    escaped.reserve(typed.size() + 8);
+    for (const QChar c : typed) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return escaped.isEmpty() ? QStringLiteral("%") : QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+std::optional<OfficeRecord> OfficeRules::read(TDataCon& con, const QString& id_off)
+{
+    const DbResult r = con.exec(
+        QStringLiteral(
+            "SELECT off_name,off_short,off_address,off_contact,head_fname,head_mname,head_lname,"
+            "head_ext,positions,sig_display,oper_res,implementor_off FROM offices where officeid = $1"),
+        {id_off});
+    if (r.isEmpty())
+        return std::nullopt;
+    OfficeRecord o;
+    for (const QString& c : kTextColumns)
+        o.texts << r.text(c);
+    const QString level = r.text(QStringLiteral("oper_res"));
+    o.level = kLevels.contains(level) ? level : QString();
+    o.implementor = r.integer(QStringLiteral("implementor_off")) == 1;
+    return o;
+}
+
+namespace {
+
+QVariantList values(const OfficeRecord& o)
+{
+    QVariantList v;
+    for (int i = 0; i < OfficeRules::kTextColumns.size(); ++i)
+        v << (i < o.texts.size() ? o.texts[i] : QString());
+    v << o.level << (o.implementor ? QStringLiteral("1") : QStringLiteral("0"));
+    return v;
+}
+
+} // namespace
+
+void OfficeRules::insert(TDataCon& con, const OfficeRecord& office)
+{
+    con.exec(
+        QStringLiteral("Insert into offices(off_name,off_short,off_address,off_contact,head_fname,head_mname,"
+                       "head_lname,head_ext,positions,sig_display,oper_res,implementor_off) "
+                       "values($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12)"),
+        values(office));
+}
+
+bool OfficeRules::update(TDataCon& con, const QString& id_off, const OfficeRecord& office)
+{
+    QVariantList v = values(office);
+    v << id_off;
+    return con.exec(QStringLiteral("Update offices set off_name = $1,off_short = $2,off_address = $3,"
+                                   "off_contact = $4,head_fname = $5,head_mname = $6,head_lname = $7,"
+                                   "head_ext = $8,positions = $9,sig_display = $10,oper_res = $11,"
+                                   "implementor_off = $12 where officeid = $13"),
+                    v)
+               .affectedRows() > 0;
+}
+
+OfficeRules::DeleteResult OfficeRules::remove(TDataCon& con, const QString& id_off)
+{
+    DeleteResult result = DeleteResult::Missing;
+    con.transaction([&] {
+        // The office row stays locked until the end, so an edit of it waits.
+        if (con.exec(QStringLiteral("SELECT officeid FROM offices WHERE officeid = $1 FOR UPDATE"), {id_off})
+                .isEmpty()) {
+            result = DeleteResult::Missing;
+            return;
+        }
+        if (!con.exec(QStringLiteral("SELECT 1 FROM end_user WHERE officeid = $1 LIMIT 1"), {id_off})
+                 .isEmpty()) {
+            result = DeleteResult::HasAccounts;
+            return;
+        }
+        if (!con.exec(QStringLiteral("SELECT 1 FROM dev_prog WHERE officeid = $1 LIMIT 1"), {id_off})
+                 .isEmpty()) {
+            result = DeleteResult::HasPrograms;
+            return;
+        }
+        con.exec(QStringLiteral("DELETE FROM offices WHERE officeid = $1"), {id_off});
+        result = DeleteResult::Deleted;
+    });
+    return result;
+}
+
+} // namespace quorvel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quorvel {
+
+class TDataCon;
+
+// One office as the editor shows it: the ten texts in the editor's order,
+// the level as the level box shows it ("0" … "4", empty when the stored
+// level is none of those) and the implementing flag.
+struct OfficeRecord
+{
+    QStringList texts; // off_name … sig_display
+    QString level;
+    bool implementor = false;
+};
+
+// The office register's statements, apart from the widgets.
+class OfficeRules final
+{
+public:
+    OfficeRules() = delete;
+
+    static const QStringList kTextColumns;
+    static const QStringList kLevels; // the level box's items
+
+    // The list's filter for what was typed in the search box: office names
+    // that contain it in any letter case; %, _ and backslash match themselves.
+    static QString searchPattern(const QString& typed);
+
+    // Reads an office for "edit"; nothing when it is not there (any more).
+    static std::optional<OfficeRecord> read(TDataCon& con, const QString& id_off);
+    static void insert(TDataCon& con, const OfficeRecord& office);
+    // Returns false when the office is not there any more.
+    static bool update(TDataCon& con, const QString& id_off, const OfficeRecord& office);
+
+    enum class DeleteResult {
+        Deleted,
+        HasAccounts, // accounts are registered under the office
+        HasPrograms, // programs are recorded under it
+        Missing,     // already gone
+    };
+    // Deletes an office nothing refers to, in one transaction.
+    static DeleteResult remove(TDataCon& con, const QString& id_off);
+};
+
+} // namespace quorvel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "CustomInfoFrames.h"
+
+class QLineEdit;
+class QTableView;
+class QToolButton;
+
+namespace quorvel {
+
+class OfficeListModel;
+
+// The office register: the list of offices with search, add, edit and delete.
+class TOffice_frames final : public TCustomInfoFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TOffice_frames)
+public:
+    Q_INVOKABLE explicit TOffice_frames(QWidget* parent = nullptr);
+    ~TOffice_frames() override;
+
+    // Fills the list.
+    void AfterCreation() override;
+
+    void sEdit1Change();
+    void sButton1Click(); // "Add"
+    void sButton2Click(); // "Edit"
+    void sButton3Click(); // "Delete"
+
+    OfficeListModel* listModel() const { return m_model; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void arrangeColumns();
+    QString selectedOfficeId() const;
+
+    QLineEdit* m_search = nullptr; // sEdit1
+    QToolButton* m_addButton = nullptr;
+    QToolButton* m_editButton = nullptr;
+    QToolButton* m_deleteButton = nullptr;
+    QTableView* m_grid = nullptr; // sDBGrid1
+    OfficeListModel* m_model = nullptr;
+};
+
+} // namespace quorvel

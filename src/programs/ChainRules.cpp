@@ -1,0 +1,161 @@
+#include "ChainRules.h"
+
+#include "DataConn.h"
+
+namespace quorvel {
+
+const QString ChainRules::kAllSuffix = QStringLiteral(" ORDER BY dev_progid");
+const QString ChainRules::kOfficeSuffix = QStringLiteral(" where officeid = :value ORDER BY dev_progid");
+const QString ChainRules::kTitleSuffix = QStringLiteral(" where title_dev ilike :value1 ORDER BY dev_progid");
+const QString ChainRules::kOfficeTitleSuffix =
+    QStringLiteral(" where officeid = :value and title_dev ilike :value1 ORDER BY dev_progid");
+
+// The chains to carry are found in one pass grouped by chain id; the counts
+// stand where NOT IN would let a single NULL chain id in a subquery stop
+// every chain from being carried.
+const QString ChainRules::kRollOverSql = QStringLiteral(
+    "INSERT INTO dev_prog(bud_year,type_dev,title_dev,specific_loc,mode_dev,num_benef,estimate_comp,"
+    "remark_status,officeid,dis_status,devs_progid)\n"
+    "SELECT h.bud_year,h.type_dev,h.title_dev,h.specific_loc,h.mode_dev,h.num_benef,h.estimate_comp,"
+    "h.remark_status,h.officeid,h.dis_status,h.devs_progid FROM dev_prog h\n"
+    "WHERE h.dev_progid IN (SELECT c.devs_progid FROM dev_prog c WHERE c.devs_progid IS NOT NULL\n"
+    " GROUP BY c.devs_progid\n"
+    " HAVING count(*) FILTER (WHERE c.dis_status ILIKE 'completed') = 0\n"
+    " AND count(*) FILTER (WHERE EXTRACT(year FROM now()) = EXTRACT(year FROM c.exclucive_years)) = 0\n"
+    " AND count(*) FILTER (WHERE c.exclucive_years IS NULL) = 0)\n"
+    "ORDER BY h.dev_progid");
+
+// "Quorvel" in ASCII: one key of the program's own for the roll-over.
+const qint64 ChainRules::kRollOverLock = 0x51756f7276656cLL;
+
+bool ChainRules::buttonsShown(const QString& operationid)
+{
+    return operationid == QLatin1String("1");
+}
+
+bool ChainRules::selectorShown(const QString& operationid)
+{
+    return operationid == QLatin1String("1") || operationid == QLatin1String("2") ||
+           operationid == QLatin1String("3");
+}
+
+ChainRules::RowAction ChainRules::rowAction(const QString& operationid, bool own)
+{
+    RowAction a;
+    a.amountEnabled = operationid == QLatin1String("2") || operationid == QLatin1String("3");
+    a.detailEnabled = own;
+    a.fullControl = !own && operationid == QLatin1String("1");
+    return a;
+}
+
+QString ChainRules::escapeLike(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+QString ChainRules::titlePattern(const QString& typed)
+{
+    return escapeLike(typed) + QLatin1Char('%');
+}
+
+QString ChainRules::controlLevel(TDataCon& con, const QString& officeid)
+{
+    return con.exec(QStringLiteral("Select oper_res from offices where officeid = $1"), {officeid})
+        .text(QStringLiteral("oper_res"));
+}
+
+qint64 ChainRules::implementingFlag(TDataCon& con, const QString& officeid)
+{
+    return con.exec(QStringLiteral("SELECT implementor_off FROM offices WHERE officeid = $1"), {officeid})
+        .integer(QStringLiteral("implementor_off"));
+}
+
+QStringList ChainRules::implementingOffices(TDataCon& con)
+{
+    const DbResult r =
+        con.exec(QStringLiteral("Select off_name from offices where implementor_off = 1 order by off_name"));
+    QStringList names;
+    names.reserve(r.rowCount());
+    for (int i = 0; i < r.rowCount(); ++i)
+        names << r.text(i, QStringLiteral("off_name"));
+    return names;
+}
+
+QString ChainRules::officeIdByName(TDataCon& con, const QString& name)
+{
+    return con.exec(QStringLiteral("Select officeid from offices where off_name ilike $1"), {name.trimmed()})
+        .text(QStringLiteral("officeid"));
+}
+
+namespace {
+
+// The row's chain id as stored now (the grid may show an older state), and
+// the two chain checks. `lock` takes the chain's rows for the transaction.
+ChainRules::DeleteRule chainCheck(TDataCon& con, qint64 key, bool lock)
+{
+    const QString forUpdate = lock ? QStringLiteral(" FOR UPDATE") : QString();
+    const DbResult row =
+        con.exec(QStringLiteral("SELECT devs_progid FROM dev_prog WHERE dev_progid = $1") + forUpdate, {key});
+    if (row.isEmpty())
+        return ChainRules::DeleteRule::Missing;
+    // A row that never received a status has no chain: nothing to check.
+    if (row.isNull(QStringLiteral("devs_progid")))
+        return ChainRules::DeleteRule::Allowed;
+    const qint64 chain = row.integer(QStringLiteral("devs_progid"));
+    if (lock)
+        con.exec(QStringLiteral("SELECT dev_progid FROM dev_prog WHERE devs_progid = $1 FOR UPDATE"),
+                 {chain});
+    if (!con.exec(
+                QStringLiteral("SELECT dev_progid FROM dev_prog WHERE devs_progid = $1 and dis_status ilike "
+                               "'completed'"),
+                {chain})
+             .isEmpty())
+        return ChainRules::DeleteRule::Finished;
+    if (!con.exec(QStringLiteral("SELECT dev_progid FROM dev_prog WHERE devs_progid = $1 and dev_progid > $2 "
+                                 "ORDER BY dev_progid DESC"),
+                  {chain, key})
+             .isEmpty())
+        return ChainRules::DeleteRule::LaterRows;
+    return ChainRules::DeleteRule::Allowed;
+}
+
+} // namespace
+
+ChainRules::DeleteRule ChainRules::checkDelete(TDataCon& con, qint64 key)
+{
+    return chainCheck(con, key, false);
+}
+
+ChainRules::DeleteRule ChainRules::deleteRow(TDataCon& con, qint64 key)
+{
+    DeleteRule rule = DeleteRule::Missing;
+    con.transaction([&] {
+        rule = chainCheck(con, key, true);
+        if (rule != DeleteRule::Allowed)
+            return;
+        if (con.exec(QStringLiteral("Delete FROM dev_prog WHERE dev_progid = $1"), {key}).affectedRows() == 0)
+            rule = DeleteRule::Missing;
+    });
+    return rule;
+}
+
+int ChainRules::rollOver(TDataCon& con)
+{
+    int added = 0;
+    con.transaction([&] {
+        // Taken in its own statement, so the INSERT's snapshot is made after
+        // the lock: a client that waited sees the rows the first one added.
+        con.exec(QStringLiteral("SELECT pg_advisory_xact_lock($1)"), {kRollOverLock});
+        added = con.exec(kRollOverSql).affectedRows();
+    });
+    return added;
+}
+
+} // namespace quorvel

@@ -1,0 +1,115 @@
+#include "TransactionListModel.h"
+
+#include "DataConn.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QDateTime>
+#include <QFont>
+#include <QLocale>
+
+namespace quorvel {
+
+TransactionListModel::TransactionListModel(QObject* parent) : QIdentityProxyModel(parent) {}
+
+void TransactionListModel::setQueryModel(QueryModel* model)
+{
+    m_query = model;
+    setSourceModel(model);
+}
+
+const QVector<TransactionListModel::GridColumn>& TransactionListModel::gridColumns()
+{
+    static const QVector<GridColumn> columns = {
+        {"bud_year", "Budget Year", 20},
+        {"dev_progid", "", 0},
+        {"officeid", "", 0},
+        {"type_dev", "Type", 20},
+        {"title_dev", "Title", 50},
+        {"specific_loc", "Location", 50},
+        {"mode_dev", "Mechanism", 15},
+        {"num_benef", "Number of Beneficiaries", 20},
+        {"appropriation", "Appropriation", 30},
+        {"obligation", "Obligation", 30},
+        {"disbursement", "Disbursement", 83},
+        {"implement_period", "Implementation Period", 40},
+        {"estimate_comp", "Estimated of Completion", 50},
+        {"remark_status", "Remarks", 45},
+        {"devs_progid", "", 0},
+    };
+    return columns;
+}
+
+int TransactionListModel::fieldColumn(const QString& field) const
+{
+    return m_query ? m_query->fieldIndex(field) : -1;
+}
+
+QString TransactionListModel::fieldText(int row, const QString& field) const
+{
+    if (!m_query || row < 0 || row >= m_query->rowCount())
+        return {};
+    const int source = m_query->result().columnIndex(field);
+    return source < 0 ? QString() : m_query->result().text(row, source);
+}
+
+QVariant TransactionListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !m_query)
+        return {};
+    const QString field = m_query->fieldName(index.column());
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
+        // Exact comparison: "completed" in other letter cases is not coloured.
+        const QString status = fieldText(index.row(), QStringLiteral("dis_status"));
+        const bool back = role == Qt::BackgroundRole;
+        if (status == QLatin1String("Completed"))
+            return QBrush(back ? QColor(0, 128, 0) : QColor(255, 255, 255));
+        if (status == QLatin1String("Partial"))
+            return back ? QVariant(QBrush(QColor(255, 255, 0))) : QVariant();
+        if (status == QLatin1String("Initial"))
+            return QBrush(back ? QColor(255, 0, 0) : QColor(255, 255, 255));
+        if (status == QLatin1String("No implementation"))
+            return QBrush(back ? QColor(160, 160, 164) : QColor(0, 0, 0));
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        if (field == QLatin1String("estimate_comp")) {
+            const QDateTime when = QIdentityProxyModel::data(index, Qt::EditRole).toDateTime();
+            return when.isValid() ? QLocale::c().toString(when.date(), QStringLiteral("MMM, yyyy"))
+                                  : QVariant();
+        }
+        // Amounts as the server gives them, without grouping.
+        if (field == QLatin1String("appropriation") || field == QLatin1String("obligation") ||
+            field == QLatin1String("disbursement")) {
+            const QString t = fieldText(index.row(), field);
+            return t.isEmpty() ? QVariant() : QVariant(t);
+        }
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+QVariant TransactionListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || !m_query)
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QString field = m_query->fieldName(section);
+        for (const GridColumn& c : gridColumns())
+            if (field == QLatin1String(c.field))
+                return QString::fromLatin1(c.title);
+        return QString();
+    }
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    case Qt::FontRole: {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
+    default:
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+}
+
+} // namespace quorvel

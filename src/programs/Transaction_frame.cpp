@@ -1,0 +1,378 @@
+#include "Transaction_frame.h"
+
+#include "AdjustColumnWidths.h"
+#include "ButtonGuard.h"
+#include "ChainRules.h"
+#include "DataConn.h"
+#include "ErrorGuard.h"
+#include "MessageBoxes.h"
+#include "MoreDetail_Form.h"
+#include "NewDevProg_Form.h"
+#include "Session.h"
+#include "TransactionListModel.h"
+#include "TransactionOp_Form.h"
+#include "TransactionRowDelegate.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+const QString kViewAll = QStringLiteral("View All");
+
+QToolButton* panelButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setAccessibleName(caption);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+QString baseText()
+{
+    // The base text is kept by the main window once the data module is up;
+    // before that the data module's own design text is the same statement.
+    return session().orig_trans.isEmpty() ? TDataCon::kTransactionsSql : session().orig_trans;
+}
+
+} // namespace
+
+TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(parent)
+{
+    setObjectName(QStringLiteral("Transaction_frames"));
+
+    m_searchLabel = new QLabel(QStringLiteral("Press enter to search"), this);
+    m_searchLabel->setObjectName(QStringLiteral("sLabel1"));
+    QFont small = m_searchLabel->font();
+    small.setPixelSize(9);
+    m_searchLabel->setFont(small);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("sEdit1"));
+    m_search->setPlaceholderText(QStringLiteral("Search"));
+    m_search->setAccessibleName(QStringLiteral("Search"));
+    m_search->setAccessibleDescription(m_searchLabel->text());
+    m_search->setClearButtonEnabled(true);
+
+    m_officeLabel = new QLabel(QStringLiteral("Office : "), this);
+    QFont bold = m_officeLabel->font();
+    bold.setBold(true);
+    m_officeLabel->setFont(bold);
+    m_office = new QComboBox(this);
+    m_office->setObjectName(QStringLiteral("sComboBox1"));
+    m_office->setAccessibleName(QStringLiteral("Office"));
+    m_office->setMinimumContentsLength(30);
+    m_office->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_officeLabel->setBuddy(m_office);
+    m_office->installEventFilter(this);
+
+    m_buttonPanel = new QFrame(this);
+    m_buttonPanel->setObjectName(QStringLiteral("sPanel1"));
+    m_addButton = panelButton(m_buttonPanel, "sSpeedButton1", QStringLiteral("Add"));
+    m_editButton = panelButton(m_buttonPanel, "sSpeedButton2", QStringLiteral("Edit"));
+    m_deleteButton = panelButton(m_buttonPanel, "sSpeedButton3", QStringLiteral("Delete"));
+    auto* panelLayout = new QHBoxLayout(m_buttonPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(m_addButton);
+    panelLayout->addWidget(m_editButton);
+    panelLayout->addWidget(m_deleteButton);
+
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("sDBGrid1"));
+    m_grid->setAccessibleName(QStringLiteral("Programs and projects"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setAlternatingRowColors(true);
+    QPalette pal = m_grid->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::AlternateBase, pal.color(QPalette::Window));
+    // The selection stays visible when the grid loses focus.
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Active, QPalette::HighlightedText));
+    m_grid->setPalette(pal);
+    m_grid->verticalHeader()->setMinimumSectionSize(17);
+    m_grid->verticalHeader()->setDefaultSectionSize(17);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_grid->setItemDelegate(new TransactionRowDelegate(m_grid));
+    m_model = new TransactionListModel(this);
+    m_model->setQueryModel(DataCon ? DataCon->Transactions->model() : nullptr);
+    m_grid->setModel(m_model);
+    // A reload resets the header: the columns are laid out again each time.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TTransaction_frames::arrangeColumns);
+    arrangeColumns();
+
+    auto* searchBox = new QVBoxLayout;
+    searchBox->setSpacing(0);
+    searchBox->addWidget(m_searchLabel);
+    searchBox->addWidget(m_search);
+    auto* top = new QHBoxLayout;
+    top->addLayout(searchBox);
+    top->addSpacing(12);
+    top->addWidget(m_officeLabel, 0, Qt::AlignBottom);
+    top->addWidget(m_office, 0, Qt::AlignBottom);
+    top->addStretch(1);
+    top->addWidget(m_buttonPanel, 0, Qt::AlignBottom);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+
+    setTabOrder(m_search, m_office);
+    setTabOrder(m_office, m_addButton);
+    setTabOrder(m_addButton, m_editButton);
+    setTabOrder(m_editButton, m_deleteButton);
+    setTabOrder(m_deleteButton, m_grid);
+
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { sEdit1Enter(); });
+    connect(m_office, QOverload<int>::of(&QComboBox::activated), this, [this] { sComboBox1Click(); });
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& i) { sDBGrid1CellClick(i); });
+    connect(m_addButton, &QToolButton::clicked, this, [this] { sSpeedButton1Click(); });
+    connect(m_editButton, &QToolButton::clicked, this, [this] { sSpeedButton2Click(); });
+    connect(m_deleteButton, &QToolButton::clicked, this, [this] { sSpeedButton3Click(); });
+
+    AfterConstruction();
+}
+
+TTransaction_frames::~TTransaction_frames() = default;
+
+void TTransaction_frames::AfterConstruction()
+{
+    setEnabled(false);
+    m_office->clear();
+    // Without the user's office row nothing is granted and every row is listed.
+    m_buttonPanel->hide();
+    m_officeLabel->hide();
+    m_office->hide();
+    guarded(this, [&] {
+        TDataCon& con = *DataCon;
+        const QString& officeid = session().officeid;
+        operationid = ChainRules::controlLevel(con, officeid);
+        const bool implementing = ChainRules::implementingFlag(con, officeid) != 0;
+        if (implementing)
+            reload(ChainRules::kOfficeSuffix, {{QStringLiteral("value"), officeid}});
+        else
+            reload(ChainRules::kAllSuffix, {});
+        m_office->addItems(ChainRules::implementingOffices(con));
+        m_office->addItem(kViewAll);
+        m_office->setCurrentIndex(implementing ? -1 : m_office->count() - 1);
+        m_buttonPanel->setVisible(ChainRules::buttonsShown(operationid));
+        m_officeLabel->setVisible(ChainRules::selectorShown(operationid));
+        m_office->setVisible(ChainRules::selectorShown(operationid));
+    });
+    setEnabled(true);
+}
+
+void TTransaction_frames::AfterCreation()
+{
+    // The list already shown keeps its rows; the new open rows appear at the
+    // next reload.
+    guarded(this, [&] { ChainRules::rollOver(*DataCon); });
+    setEnabled(true);
+}
+
+void TTransaction_frames::reload(const QString& suffix, const QVariantMap& params)
+{
+    TQuery* list = DataCon->Transactions;
+    list->setSql(baseText() + suffix);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        list->setParam(it.key(), it.value());
+    list->open();
+}
+
+void TTransaction_frames::refreshList()
+{
+    DataCon->Transactions->open();
+}
+
+void TTransaction_frames::arrangeColumns()
+{
+    QHeaderView* header = m_grid->horizontalHeader();
+    const auto& columns = TransactionListModel::gridColumns();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_grid->setColumnHidden(c, true);
+    for (int i = 0; i < columns.size(); ++i) {
+        const int logical = m_model->fieldColumn(QLatin1String(columns[i].field));
+        if (logical < 0)
+            continue;
+        header->moveSection(header->visualIndex(logical), i);
+        if (columns[i].width > 0) {
+            m_grid->setColumnHidden(logical, false);
+            m_grid->setColumnWidth(logical, columns[i].width);
+        }
+    }
+    AdjustColumnWidths(m_grid);
+}
+
+void TTransaction_frames::resizeEvent(QResizeEvent* e)
+{
+    TCustomInfoFrame::resizeEvent(e);
+    AdjustColumnWidths(m_grid);
+}
+
+bool TTransaction_frames::eventFilter(QObject* watched, QEvent* e)
+{
+    // The office selector is chosen from its list only: typed text is ignored.
+    if (watched == m_office && e->type() == QEvent::KeyPress &&
+        !static_cast<QKeyEvent*>(e)->text().trimmed().isEmpty())
+        return true;
+    return TCustomInfoFrame::eventFilter(watched, e);
+}
+
+void TTransaction_frames::sComboBox1Click()
+{
+    ButtonGuard busy(m_office);
+    guarded(this, [&] {
+        if (m_office->currentText() == kViewAll) {
+            reload(ChainRules::kAllSuffix, {});
+            return;
+        }
+        trans_offid = ChainRules::officeIdByName(*DataCon, m_office->currentText());
+        // An office renamed or removed meanwhile matches nothing: an empty list.
+        reload(ChainRules::kOfficeSuffix,
+               {{QStringLiteral("value"), trans_offid.isEmpty() ? QVariant() : QVariant(trans_offid)}});
+    });
+}
+
+void TTransaction_frames::sEdit1Enter()
+{
+    const QString typed = m_search->text();
+    if (typed.trimmed().isEmpty())
+        return;
+    guarded(this, [&] {
+        const QString pattern = ChainRules::titlePattern(typed);
+        if (m_office->currentText() == kViewAll) {
+            reload(ChainRules::kTitleSuffix, {{QStringLiteral("value1"), pattern}});
+        } else {
+            const QString office = trans_offid.isEmpty() ? session().officeid : trans_offid;
+            reload(ChainRules::kOfficeTitleSuffix,
+                   {{QStringLiteral("value"), office}, {QStringLiteral("value1"), pattern}});
+        }
+    });
+}
+
+int TTransaction_frames::selectedRow() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid() || !m_grid->selectionModel()->isRowSelected(current.row(), {}))
+        return -1;
+    return current.row();
+}
+
+void TTransaction_frames::sDBGrid1CellClick(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    ButtonGuard busy(m_grid);
+    guarded(this, [&] {
+        const int row = index.row();
+        const QString id = m_model->fieldText(row, QStringLiteral("dev_progid"));
+        if (id.toLongLong() == 0)
+            return;
+        const QString year = m_model->fieldText(row, QStringLiteral("bud_year"));
+        const QString chain = m_model->fieldText(row, QStringLiteral("devs_progid"));
+        const bool own = m_model->fieldText(row, QStringLiteral("officeid")) == session().officeid;
+        const ChainRules::RowAction action = ChainRules::rowAction(operationid, own);
+        if (action.fullControl) {
+            auto* editor = new TFullControl_forms;
+            editor->setAttribute(Qt::WA_DeleteOnClose);
+            editor->ex_years = year;
+            editor->ids = id;
+            editor->sub_ids = chain;
+            editor->exec();
+            return;
+        }
+        TTransactionOp_Forms* chooser = TransactionOp_Forms;
+        if (!chooser)
+            return;
+        chooser->ex_year = year;
+        chooser->id = id;
+        chooser->sub_id = chain;
+        chooser->oper_id = operationid;
+        chooser->sSpeedButton1->setEnabled(action.amountEnabled);
+        chooser->sSpeedButton2->setEnabled(action.detailEnabled);
+        chooser->popupAt(QCursor::pos());
+    });
+}
+
+void TTransaction_frames::sSpeedButton1Click()
+{
+    ButtonGuard busy(m_addButton);
+    guarded(this, [&] {
+        auto* form = new TNewDevProg_Forms;
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->status = QStringLiteral("save");
+        form->exec();
+    });
+}
+
+void TTransaction_frames::sSpeedButton2Click()
+{
+    ButtonGuard busy(m_editButton);
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const qint64 key = m_model->fieldText(row, QStringLiteral("dev_progid")).toLongLong();
+    if (key == 0)
+        return;
+    guarded(this, [&] {
+        auto* form = new TNewDevProg_Forms;
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->status = QStringLiteral("edit");
+        form->ids = key;
+        form->exec();
+    });
+}
+
+void TTransaction_frames::sSpeedButton3Click()
+{
+    ButtonGuard busy(m_deleteButton);
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const qint64 key = m_model->fieldText(row, QStringLiteral("dev_progid")).toLongLong();
+    if (key == 0)
+        return;
+    guarded(this, [&] {
+        auto refused = [this](ChainRules::DeleteRule rule) {
+            switch (rule) {
+            case ChainRules::DeleteRule::Finished:
+                Msg::warning(this, QStringLiteral("Unable to delete this program/project."));
+                return true;
+            case ChainRules::DeleteRule::LaterRows:
+                Msg::warning(this, QStringLiteral("Delete the last quarter before you delete this data!"));
+                return true;
+            case ChainRules::DeleteRule::Missing:
+                // Another client deleted it a moment ago: show the list as it is now.
+                Msg::warning(this, QStringLiteral("This program/project no longer exists."));
+                refreshList();
+                return true;
+            case ChainRules::DeleteRule::Allowed:
+                break;
+            }
+            return false;
+        };
+        if (refused(ChainRules::checkDelete(*DataCon, key)))
+            return;
+        if (!Msg::question(this, QStringLiteral("Are you sure you want to delete?")))
+            return;
+        if (refused(ChainRules::deleteRow(*DataCon, key)))
+            return;
+        refreshList();
+    });
+}
+
+} // namespace quorvel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "CustomInfoFrames.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QTableView;
+class QToolButton;
+
+namespace quorvel {
+
+class TransactionListModel;
+
+// The program list: rows of `Transactions` coloured by status, narrowed by
+// office and title, with the rights of the user's control level; opening
+// it carries unfinished programs into the current year.
+class TTransaction_frames final : public TCustomInfoFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TTransaction_frames)
+public:
+    Q_INVOKABLE explicit TTransaction_frames(QWidget* parent = nullptr);
+    ~TTransaction_frames() override;
+
+    // The year roll-over, once the main window has placed the frame.
+    void AfterCreation() override;
+
+    // Handlers (the controls call them; public so the list can be driven
+    // the way a user drives it).
+    void sComboBox1Click();
+    void sEdit1Enter();
+    void sDBGrid1CellClick(const QModelIndex& index);
+    void sSpeedButton1Click();
+    void sSpeedButton2Click();
+    void sSpeedButton3Click();
+
+    QString operationid; // control level of the user's office
+    QString trans_offid; // office last chosen in the selector
+
+    TransactionListModel* listModel() const { return m_model; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void AfterConstruction();
+    void reload(const QString& suffix, const QVariantMap& params);
+    void arrangeColumns();
+    int selectedRow() const;
+    void refreshList();
+
+    QLabel* m_searchLabel = nullptr;
+    QLineEdit* m_search = nullptr; // sEdit1
+    QLabel* m_officeLabel = nullptr;
+    QComboBox* m_office = nullptr;         // sComboBox1
+    QFrame* m_buttonPanel = nullptr;       // sPanel1
+    QToolButton* m_addButton = nullptr;    // sSpeedButton1
+    QToolButton* m_editButton = nullptr;   // sSpeedButton2
+    QToolButton* m_deleteButton = nullptr; // sSpeedButton3
+    QTableView* m_grid = nullptr;          // sDBGrid1
+    TransactionListModel* m_model = nullptr;
+};
+
+} // namespace quorvel
