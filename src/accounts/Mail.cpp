@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
+#include <algorithm>
+#include <cstring>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -24,11 +26,9 @@ const QString kSubject = QStringLiteral("Quorvel");
 struct CurlDeleter
 {
     void operator()(CURL* c) const { curl_easy_cleanup(c); } // says QUIT when connected
-    void operator()(curl_mime* m) const { curl_mime_free(m); }
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
-using MimePtr = std::unique_ptr<curl_mime, CurlDeleter>;
 using ListPtr = std::unique_ptr<curl_slist, CurlDeleter>;
 
 void ensureCurl()
@@ -47,6 +47,46 @@ void append(ListPtr& list, const QByteArray& item)
         throw MailError(QStringLiteral("Out of memory while preparing the mail."));
     list.release();
     list.reset(grown);
+}
+
+struct Upload
+{
+    const QByteArray& data;
+    qsizetype pos;
+};
+
+size_t readUpload(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* u = static_cast<Upload*>(user);
+    const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(size * count), u->data.size() - u->pos);
+    std::memcpy(buffer, u->data.constData() + u->pos, static_cast<size_t>(n));
+    u->pos += n;
+    return static_cast<size_t>(n);
+}
+
+// Quoted-printable (RFC 2045) of one line: lines of at most 76 characters
+// with soft breaks.
+QByteArray quotedPrintable(const QByteArray& in)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    int lineLength = 0;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const auto b = static_cast<unsigned char>(in.at(i));
+        const bool last = i + 1 == in.size();
+        QByteArray piece;
+        if ((b >= 33 && b <= 126 && b != '=') || (b == ' ' && !last))
+            piece = QByteArray(1, static_cast<char>(b));
+        else
+            piece = QByteArray{"="} + hex[b >> 4] + hex[b & 0xF];
+        if (lineLength + piece.size() > 75) {
+            out += "=\r\n";
+            lineLength = 0;
+        }
+        out += piece;
+        lineLength += static_cast<int>(piece.size());
+    }
+    return out;
 }
 
 bool hasControlCharacters(const QString& s)
@@ -208,22 +248,22 @@ void sendMail(const MailServer& server, const MailAccount& account, const MailMe
     setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
 #endif
 
-    ListPtr headers;
-    append(headers, "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toUtf8());
-    append(headers, "From: " + from);
-    append(headers, "To: " + to.join(QStringLiteral(", ")).toUtf8());
-    append(headers, "Subject: " + kSubject.toUtf8());
-    setopt(c, CURLOPT_HTTPHEADER, headers.get());
-
-    MimePtr mime(curl_mime_init(c));
-    curl_mimepart* part = mime ? curl_mime_addpart(mime.get()) : nullptr;
-    if (!part)
-        throw MailError(QStringLiteral("Out of memory while preparing the mail."));
-    const QByteArray body = message.body.toUtf8() + "\r\n";
-    check(curl_mime_data(part, body.constData(), static_cast<size_t>(body.size())), "");
-    check(curl_mime_type(part, "text/plain; charset=UTF-8"), "");
-    check(curl_mime_encoder(part, "quoted-printable"), "");
-    setopt(c, CURLOPT_MIMEPOST, mime.get());
+    // One text/plain part in UTF-8; quoted-printable keeps every line short
+    // and 7-bit whatever the body holds.
+    QByteArray upload;
+    upload += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toUtf8() + "\r\n";
+    upload += "From: " + from + "\r\n";
+    upload += "To: " + to.join(QStringLiteral(", ")).toUtf8() + "\r\n";
+    upload += "Subject: " + kSubject.toUtf8() + "\r\n";
+    upload += "MIME-Version: 1.0\r\n";
+    upload += "Content-Type: text/plain; charset=UTF-8\r\n";
+    upload += "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+    upload += quotedPrintable(message.body.toUtf8()) + "\r\n";
+    Upload source{upload, 0};
+    setopt(c, CURLOPT_UPLOAD, 1L);
+    setopt(c, CURLOPT_READFUNCTION, &readUpload);
+    setopt(c, CURLOPT_READDATA, &source);
+    setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.size()));
 
     check(curl_easy_perform(c), errorBuffer);
 }
