@@ -265,7 +265,10 @@ void sendMail(const MailServer& server, const MailAccount& account, const MailMe
     setopt(c, CURLOPT_READDATA, &source);
     setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.size()));
 
-    check(curl_easy_perform(c), errorBuffer);
+    const CURLcode rc = curl_easy_perform(c);
+    // Disconnect (QUIT) while the lists and the message still exist.
+    curl.reset();
+    check(rc, errorBuffer);
 }
 
 void Mail::LoadAccount()
