@@ -58,11 +58,17 @@ void TForgotPass_forms::changeEvent(QEvent* e)
 
 void TForgotPass_forms::FormActivate()
 {
-    // An error box closing activates the window again: no second load meanwhile.
+    // The error box of a failed load activates the window again when it
+    // closes: that activation does not load again, or a lasting fault would
+    // bring the box back for ever.
     if (m_activating)
         return;
+    if (m_skipActivation) {
+        m_skipActivation = false;
+        return;
+    }
     m_activating = true;
-    guarded(this, [&] { mail.LoadAccount(); });
+    m_skipActivation = !guarded(this, [&] { mail.LoadAccount(); });
     m_activating = false;
 }
 

@@ -35,6 +35,7 @@ protected:
 
 private:
     bool m_activating = false;
+    bool m_skipActivation = false;
 };
 
 } // namespace quorvel

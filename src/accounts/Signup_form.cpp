@@ -115,11 +115,17 @@ bool TSignup_forms::eventFilter(QObject* watched, QEvent* e)
 
 void TSignup_forms::FormActivate()
 {
-    // An error box closing activates the window again: no second load meanwhile.
+    // The error box of a failed load activates the window again when it
+    // closes: that activation does not load again, or a lasting fault would
+    // bring the box back for ever.
     if (m_activating)
         return;
+    if (m_skipActivation) {
+        m_skipActivation = false;
+        return;
+    }
     m_activating = true;
-    guarded(this, [&] {
+    m_skipActivation = !guarded(this, [&] {
         // The list is filled afresh; a pick made before stays picked.
         const QString picked = sComboBox1->currentIndex() >= 0 ? sComboBox1->currentText() : QString();
         const QStringList names = SignupRules::officeNames();

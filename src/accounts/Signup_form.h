@@ -45,6 +45,7 @@ protected:
 
 private:
     bool m_activating = false;
+    bool m_skipActivation = false;
 };
 
 } // namespace quorvel

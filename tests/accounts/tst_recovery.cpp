@@ -101,6 +101,24 @@ private slots:
         f->close();
     }
 
+    // A load that fails shows its error once; the activation that the
+    // closing error box causes does not bring the box straight back.
+    void failedLoadShowsOnce()
+    {
+        db->run(QStringLiteral("ALTER TABLE accounts_nofi RENAME TO accounts_gone"));
+        auto* f = new TForgotPass_forms;
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->FormActivate();
+        QCOMPARE(Msg::takeShown().size(), 1);
+        f->FormActivate();
+        QCOMPARE(Msg::takeShown().size(), 0);
+        db->run(QStringLiteral("ALTER TABLE accounts_gone RENAME TO accounts_nofi"));
+        f->FormActivate();
+        QCOMPARE(Msg::takeShown().size(), 0);
+        QCOMPARE(f->mail.account.usernames, testMailAccount().usernames);
+        f->close();
+    }
+
     void newPasswordIsMailedAndStored()
     {
         const QString email = uniqueAddress();
