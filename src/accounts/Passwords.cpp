@@ -26,10 +26,7 @@ QString hashPassword(const QString& password)
     return QString::fromLatin1(hash);
 }
 
-bool isPasswordHash(const QString& stored)
-{
-    return stored.startsWith(QLatin1String("$argon2id$"));
-}
+bool isPasswordHash(const QString& stored) { return stored.startsWith(QLatin1String("$argon2id$")); }
 
 bool verifyPassword(const QString& password, const QString& stored)
 {
@@ -38,8 +35,7 @@ bool verifyPassword(const QString& password, const QString& stored)
     ensureSodium();
     const QByteArray pw = password.toUtf8();
     const QByteArray h = stored.toLatin1();
-    return crypto_pwhash_str_verify(h.constData(), pw.constData(),
-                                    static_cast<unsigned long long>(pw.size())) == 0;
+    return crypto_pwhash_str_verify(h.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) == 0;
 }
 
 } // namespace quorvel
