@@ -30,8 +30,7 @@ int main(int argc, char** argv)
 
     TDataCon dataCon;
     DataCon = &dataCon;
-    QObject::connect(&dataCon, &TDataCon::terminateRequested, &app,
-                     [] { TMainForm::terminateApplication(); });
+    QObject::connect(&dataCon, &TDataCon::terminateRequested, &app, [] { TMainForm::terminateApplication(); });
 
     // Created hidden ahead of use; each opener still makes a fresh one.
     TActivation_forms Activation_forms;
