@@ -1,17 +1,30 @@
 #pragma once
 
 #include <QDialog>
-#include <QString>
+
+class QLineEdit;
+class QPushButton;
 
 namespace quorvel {
 
+// Activation: the code mailed at sign-up makes the account usable.
 class TActivation_forms final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TActivation_forms)
 public:
     Q_INVOKABLE explicit TActivation_forms(QWidget* parent = nullptr);
-    QString usernm;
-    QString emails;
+
+    QString usernm; // account to activate
+    QString emails; // its address
+
+    void sButton1Click();
+
+    QLineEdit* sEdit1 = nullptr; // the code
+    QPushButton* sButton1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
 };
 
 } // namespace quorvel

@@ -1,4 +1,6 @@
+#include "Activation_form.h"
 #include "DataConn.h"
+#include "ForgotPass_form.h"
 #include "Office_frame.h"
 #include "QuorvelApplication.h"
 #include "Session.h"
@@ -7,6 +9,7 @@
 #include "TransactionOp_Form.h"
 #include "Transaction_frame.h"
 #include "Welcome_form.h"
+#include "changepass_form.h"
 #include "quorvelSystem_app.h"
 
 int main(int argc, char** argv)
@@ -40,6 +43,16 @@ int main(int argc, char** argv)
     // The action chooser is one window for the whole run.
     TTransactionOp_Forms transactionOp;
     TransactionOp_Forms = &transactionOp;
+
+    // Created hidden ahead of use; each opener still makes a fresh one.
+    TActivation_forms Activation_forms;
+    TForgotPass_forms ForgotPass_forms;
+    Tchangepass_forms changepass_forms;
+    QObject::connect(&mainForm, &TMainForm::changePasswordRequested, &mainForm, [] {
+        auto* dialog = new Tchangepass_forms;
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->exec();
+    });
 
     // Connected: the start-up window, and from it the sign-in.
     startConnection(&mainForm, session().IniName, [&mainForm] { showWelcome(&mainForm); });

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quorvel {
+
+// What a person types at sign-up, untrimmed.
+struct SignupInput
+{
+    QString end_fname;
+    QString end_lname;
+    QString usernames;
+    QString passwords;
+    QString designation; // optional
+    QString email_address;
+};
+
+// The statements and decisions of sign-up.
+class SignupRules final
+{
+public:
+    // Every office name in capitals, sorted by that.
+    static QStringList officeNames();
+    // The id of the office picked in the list (its text trimmed, matched
+    // case-insensitively as a pattern); empty when none matches.
+    static QString officeIdOf(const QString& listText);
+    // False while the typed name matches an existing user name without
+    // regard to case ("%" and "_" act as wildcards).
+    static bool userNameAvailable(const QString& typed);
+    // Every input but the position present (a blank counts), and an office picked.
+    static bool complete(const SignupInput& in, bool officePicked);
+    // One to five digits, no leading zeros.
+    static QString newActivationCode();
+    // Stores the account, inactive, with its code and its password's hash.
+    static void insertAccount(const SignupInput& in, const QString& officeid, const QString& email_code);
+    static QString activationBody(const QString& usernames, const QString& email_code);
+};
+
+} // namespace quorvel
