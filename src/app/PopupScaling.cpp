@@ -15,10 +15,12 @@ namespace quorvel {
 namespace {
 QIcon checkImage(bool checked)
 {
-    QPixmap pm(16, 16);
+    // Drawn large so it stays sharp when the buttons are scaled up.
+    QPixmap pm(48, 48);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(3, 3);
     p.setPen(QPen(QColor(90, 90, 90), 1.2));
     p.setBrush(Qt::white);
     p.drawRect(QRectF(2.5, 2.5, 11, 11));

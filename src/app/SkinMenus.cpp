@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCollator>
 #include <QMenu>
 #include <QWidgetAction>
@@ -15,12 +16,14 @@
 namespace quorvel {
 
 namespace {
+// Only the weight is set, so the item keeps the menu's size at any scale.
 void setBold(QAction* a, bool bold)
 {
-    QFont f = a->font();
-    if (f.bold() == bold)
+    if (a->font().bold() == bold)
         return;
-    f.setBold(bold);
+    QFont f;
+    if (bold)
+        f.setBold(true);
     a->setFont(f);
 }
 } // namespace
@@ -28,13 +31,20 @@ void setBold(QAction* a, bool bold)
 TSkinMenus::TSkinMenus(TSkinManager* manager, QMenu* embedded, QMenu* external, QObject* parent)
     : QObject(parent), m_manager(manager), m_embedded(embedded), m_external(external)
 {
-    // The "Embedded skins" entry stands out: bold, two points larger.
-    QFont f = m_embedded->menuAction()->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() + 2);
-    m_embedded->menuAction()->setFont(f);
+    sSkinManager1GetPopupItemData();
+    connect(m_manager, &TSkinManager::scaleChanged, this, &TSkinMenus::sSkinManager1GetPopupItemData);
     m_embedded->setAccessibleName(QStringLiteral("Embedded skins"));
     m_external->setAccessibleName(QStringLiteral("External skins"));
+}
+
+void TSkinMenus::sSkinManager1GetPopupItemData()
+{
+    // The "Embedded skins" entry stands out: bold, two points larger (at the
+    // scale in force).
+    QFont f = QApplication::font(m_embedded);
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() + 2 * m_manager->scaleFactor());
+    m_embedded->menuAction()->setFont(f);
 }
 
 TSkinColumns* TSkinMenus::columns() const

@@ -31,6 +31,8 @@ public:
     QList<QAction*> embeddedActions() const { return m_embeddedActions; }
     QList<QAction*> externalActions() const { return m_externalActions; }
     TSkinColumns* columns() const;
+    // Font of the "Embedded skins" entry, again after every rescale.
+    void sSkinManager1GetPopupItemData();
 
 private:
     void SkinMenuClick(QAction* item);

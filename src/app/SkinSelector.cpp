@@ -83,7 +83,8 @@ QPixmap TSkinSelector::preview(const QString& name)
     v->addWidget(grid);
     sample.setStyleSheet(m_manager->styleSheetOf(name));
     sample.resize(300, 192);
-    const QPixmap shot = sample.grab().scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Kept at twice the tile size so it stays sharp when scaled up.
+    const QPixmap shot = sample.grab();
     m_previews.insert(name, shot);
     return shot;
 }

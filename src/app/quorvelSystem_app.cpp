@@ -149,15 +149,16 @@ void TMainForm::buildSkinControls()
     connect(m_skinManager, &TSkinManager::BeforeChange, this, &TMainForm::sSkinManager1BeforeChange);
     connect(m_skinManager, &TSkinManager::AfterChange, this, &TMainForm::sSkinManager1AfterChange);
 
+    // Skins give the corner its own ground so it reads with or without the tab strip.
+    m_cornerBox->setAttribute(Qt::WA_StyledBackground);
     m_skinSelector = new TSkinSelector(m_skinManager, m_cornerBox);
     m_cornerBox->layout()->addWidget(m_skinSelector);
     m_dpiButton = new QToolButton(m_cornerBox);
     m_dpiButton->setObjectName(QStringLiteral("sSpeedButton1"));
     m_dpiButton->setText(QStringLiteral("Change DPI"));
     m_dpiButton->setAccessibleName(QStringLiteral("Change DPI"));
-    m_dpiButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    m_dpiButton->setArrowType(Qt::DownArrow);
     m_dpiButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_dpiButton->setLayoutDirection(Qt::RightToLeft); // the arrow after the caption
     m_dpiButton->setFocusPolicy(Qt::StrongFocus);
     m_cornerBox->layout()->addWidget(m_dpiButton);
     connect(m_dpiButton, &QToolButton::clicked, this,

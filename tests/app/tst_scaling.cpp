@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QtTest>
@@ -206,6 +207,25 @@ private slots:
         QCOMPARE(placed->geometry(), QRect(10, 20, 60, 30));
         QCOMPARE(later.size(), QSize(80, 20));
         QCOMPARE(QApplication::font().pointSizeF(), appFont.pointSizeF());
+    }
+
+    // A font a widget copied from the program font while scaled is not
+    // scaled a second time.
+    void copiedFontWhileScaled()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        const double design = QApplication::font().pointSizeF();
+        manager.animatedRescale(qRound(TSkinManager::monitorPPI() * 1.5));
+        QRadioButton b(QStringLiteral("Graphite"));
+        QFont f = b.font();
+        f.setBold(true);
+        b.setFont(f);
+        b.show();
+        QCOMPARE(b.font().pointSizeF(), design * 1.5);
+        QVERIFY(b.font().bold());
+        manager.setScaleMode(ScaleMode::smVCL);
+        QCOMPARE(b.font().pointSizeF(), design);
     }
 
     // The animated rescale does nothing when the value is already in force.
