@@ -47,8 +47,11 @@ TDisplayScaler::TDisplayScaler(QObject* parent) : QObject(parent)
 
 TDisplayScaler::~TDisplayScaler()
 {
-    if (qApp)
-        qApp->removeEventFilter(this);
+    if (!qApp)
+        return;
+    qApp->removeEventFilter(this);
+    // Windows that outlive the scaler return to their design sizes.
+    setFactor(1.0);
 }
 
 void TDisplayScaler::ensureStyle()

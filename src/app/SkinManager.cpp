@@ -58,7 +58,12 @@ TSkinManager::TSkinManager(QObject* parent) : QObject(parent), m_scaler(new TDis
     initSkinResources();
 }
 
-TSkinManager::~TSkinManager() = default;
+TSkinManager::~TSkinManager()
+{
+    // The skin goes with the window that chose it.
+    if (qApp && !m_applied.isEmpty() && qApp->styleSheet() == m_applied)
+        qApp->setStyleSheet(QString());
+}
 
 const QStringList& TSkinManager::embeddedSkinNames()
 {

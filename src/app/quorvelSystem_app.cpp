@@ -199,6 +199,9 @@ TMainForm::~TMainForm()
 {
     if (m_timedTask)
         m_timedTask->stop();
+    // Skin and scale are undone while every window is still whole.
+    delete m_skinManager;
+    m_skinManager = nullptr;
 }
 
 void TMainForm::buildTabStrip()
