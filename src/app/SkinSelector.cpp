@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -92,6 +93,7 @@ QPixmap TSkinSelector::preview(const QString& name)
 void TSkinSelector::fillPreviews()
 {
     m_menu->clear();
+    m_tiles.clear();
     QStringList names = TSkinManager::embeddedSkinNames();
     QStringList external;
     m_manager->GetExternalSkinNames(external);
@@ -121,11 +123,50 @@ void TSkinSelector::fillPreviews()
             m_menu->hide();
             guarded(this, [&] { m_manager->setSkinName(name); });
         });
+        b->installEventFilter(this);
         grid->addWidget(b, i / kColumns, i % kColumns);
+        m_tiles << b;
+        if (b->isChecked() || !panel->focusProxy())
+            panel->setFocusProxy(b);
     }
     auto* holder = new QWidgetAction(m_menu);
     holder->setDefaultWidget(panel);
     m_menu->addAction(holder);
+}
+
+// Arrow keys walk the tiles, Enter or Space chooses one.
+bool TSkinSelector::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int i = m_tiles.indexOf(static_cast<QToolButton*>(watched));
+    if (i < 0)
+        return false;
+    int to = i;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Left:
+        to = i - 1;
+        break;
+    case Qt::Key_Right:
+        to = i + 1;
+        break;
+    case Qt::Key_Up:
+        to = i - kColumns;
+        break;
+    case Qt::Key_Down:
+        to = i + kColumns;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        m_tiles.at(i)->click();
+        return true;
+    default:
+        return false;
+    }
+    if (to >= 0 && to < m_tiles.size())
+        m_tiles.at(to)->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 } // namespace quorvel

@@ -25,6 +25,9 @@ public:
     // Shows the name of the skin in use.
     void refresh();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fillPreviews();
     QPixmap preview(const QString& name);
@@ -33,6 +36,7 @@ private:
     QToolButton* m_button;
     QMenu* m_menu;
     QHash<QString, QPixmap> m_previews;
+    QList<QToolButton*> m_tiles;
 };
 
 } // namespace quorvel

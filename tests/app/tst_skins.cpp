@@ -256,6 +256,37 @@ private slots:
         QCOMPARE(manager.SkinName(), expected.at(44));
     }
 
+    // The columns work from the keyboard: arrows move within and across
+    // columns, Enter chooses.
+    void columnsByKeyboard()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < 25; ++i)
+            touch(dir.filePath(QStringLiteral("Skin %1.qss").arg(i, 2, 10, QChar('0'))));
+        TSkinManager manager;
+        manager.setActive(false);
+        manager.setSkinDirectory(dir.path());
+        QMenu embedded, external;
+        TSkinMenus menus(&manager, &embedded, &external);
+        menus.PopupMenu1Popup();
+        TSkinColumns* columns = menus.columns();
+        columns->setParent(nullptr);
+        columns->show();
+        QVERIFY(QTest::qWaitForWindowActive(columns));
+        const auto buttons = columns->buttons();
+        buttons.at(0)->setFocus();
+        QTest::keyClick(buttons.at(0), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), buttons.at(1));
+        QTest::keyClick(buttons.at(1), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), buttons.at(21));
+        QTest::keyClick(buttons.at(21), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), buttons.at(20));
+        QTest::keyClick(buttons.at(20), Qt::Key_Return);
+        QCOMPARE(manager.SkinName(), QStringLiteral("Skin 20"));
+        QVERIFY(menus.externalActions().at(20)->isChecked());
+        delete columns;
+    }
+
     void emptySkinFolderLeavesExternalMenuEmpty()
     {
         QTemporaryDir dir;
