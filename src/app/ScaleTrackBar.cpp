@@ -58,11 +58,19 @@ void TScaleTrackBar::paintEvent(QPaintEvent* e)
     }
 }
 
+void TScaleTrackBar::mousePressEvent(QMouseEvent* e)
+{
+    m_pressValue = value();
+    QSlider::mousePressEvent(e);
+}
+
 void TScaleTrackBar::mouseReleaseEvent(QMouseEvent* e)
 {
     QSlider::mouseReleaseEvent(e);
     QToolTip::hideText();
-    emit userChanged();
+    // A click that moved nothing is no choice.
+    if (value() != m_pressValue)
+        emit userChanged();
 }
 
 void TScaleTrackBar::keyPressEvent(QKeyEvent* e)

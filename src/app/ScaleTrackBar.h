@@ -6,7 +6,8 @@ namespace quorvel {
 
 // The track bar of the scaling popup: its value in a tooltip above the
 // thumb while dragged, a mark under the channel at each snap value, and a
-// signal when the user lets go (mouse released, or Enter from the keyboard).
+// signal when the user lets go after changing it (mouse released), or
+// presses Enter.
 class TScaleTrackBar final : public QSlider
 {
     Q_OBJECT
@@ -22,11 +23,14 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void showValueTip();
+
+    int m_pressValue = 0;
 };
 
 } // namespace quorvel

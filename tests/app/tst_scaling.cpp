@@ -123,6 +123,26 @@ private slots:
         QVERIFY(!popup.sSpeedButton2()->font().bold());
     }
 
+    // From the keyboard: page steps of 24, Enter applies.
+    void keyboardChoosesAValue()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        QToolButton dpi;
+        TPopupScalings popup(&manager, &dpi);
+        popup.showAt(QPoint(0, 0));
+        const int start = popup.sTrackBar1()->value();
+        QTest::keyClick(popup.sTrackBar1(), Qt::Key_PageUp);
+        QTest::keyClick(popup.sTrackBar1(), Qt::Key_PageUp);
+        QCOMPARE(popup.sTrackBar1()->value(), start + 48);
+        QVERIFY(popup.isVisible());
+        QTest::keyClick(popup.sTrackBar1(), Qt::Key_Return);
+        QVERIFY(!popup.isVisible());
+        QCOMPARE(manager.currentPPI(), start + 48);
+        QCOMPARE(dpi.text(), ScalingRules::customCaption(start + 48));
+        manager.setScaleMode(ScaleMode::smVCL);
+    }
+
     void customButtonKeepsPopupOpen()
     {
         TSkinManager manager;
