@@ -119,8 +119,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     m_timedTask->start();
 
     // 3. Settings file beside the executable.
-    session().IniName =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("System_Control.ini"));
+    session().IniName = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("System_Control.ini"));
 
     // 4. Default skin folder and start skin.
     m_skin.SkinDirectory = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Skins"));
@@ -324,8 +323,7 @@ void TMainForm::CreateNewFrame(const QMetaObject* frameClass, QObject* sender)
     auto* frame = qobject_cast<TCustomInfoFrame*>(made);
     if (!frame) {
         delete made;
-        throw QuorvelError(
-            QStringLiteral("Cannot create frame %1").arg(QLatin1String(frameClass->className())));
+        throw QuorvelError(QStringLiteral("Cannot create frame %1").arg(QLatin1String(frameClass->className())));
     }
     frame->setParent(m_content);
     m_currentFrame = frame;
@@ -337,9 +335,8 @@ void TMainForm::UpdateFrame(QObject* sender)
     if (!m_currentFrame)
         return;
     TCustomInfoFrame* frame = m_currentFrame;
-    const bool fromTabStrip =
-        sender && qobject_cast<QToolButton*>(sender) &&
-        (sender == m_officeButton || sender == m_transactionButton || sender == m_reportButton);
+    const bool fromTabStrip = sender && qobject_cast<QToolButton*>(sender) &&
+                              (sender == m_officeButton || sender == m_transactionButton || sender == m_reportButton);
     if (fromTabStrip)
         frame->hide();
     m_content->layout()->addWidget(frame);
@@ -390,10 +387,7 @@ void TMainForm::setTerminateHookForTests(std::function<void()> hook)
     terminateHook() = std::move(hook);
 }
 
-bool TMainForm::terminating()
-{
-    return g_terminating;
-}
+bool TMainForm::terminating() { return g_terminating; }
 
 bool TMainForm::event(QEvent* e)
 {
