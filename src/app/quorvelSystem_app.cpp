@@ -8,7 +8,12 @@
 #include "Home_frame.h"
 #include "IniFiles.h"
 #include "MemoryTrim.h"
+#include "PopupScaling.h"
+#include "ScalingRules.h"
 #include "Session.h"
+#include "SkinManager.h"
+#include "SkinMenus.h"
+#include "SkinSelector.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -120,13 +125,79 @@ TMainForm::TMainForm(QWidget* parent, const QString& iniName) : QMainWindow(pare
             ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("System_Control.ini"))
             : iniName;
 
-    // 4. Default skin folder.
+    // 4. Default skin folder and start skin.
     m_skin.SkinDirectory = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Skins"));
+    m_skin.SkinName = TSkinManager::kStartSkin;
+    m_skinManager = new TSkinManager(this);
+    m_skinManager->setObjectName(QStringLiteral("sSkinManager1"));
+
+    // 5. "/acpreview" draws button images without colour.
+    if (ScalingRules::previewSwitch(QCoreApplication::arguments()))
+        m_skinManager->setDiscoloredGlyphs(true);
 
     // 6. Placement and skin.
     readSettings();
+    m_skinManager->setSkinDirectory(m_skin.SkinDirectory);
+    m_skinManager->setActive(m_skin.SkinActive);
+    buildSkinControls();
+    m_skinManager->setSkinName(m_skin.SkinName);
 
     setMainShell(this);
+}
+
+void TMainForm::buildSkinControls()
+{
+    m_skinMenus = new TSkinMenus(m_skinManager, m_menu->findChild<QMenu*>(QStringLiteral("EmbeddedSkins")),
+                                 m_menu->findChild<QMenu*>(QStringLiteral("ExternalSkins")), this);
+    connect(m_menu, &QMenu::aboutToShow, this,
+            [this] { guarded(this, [&] { m_skinMenus->PopupMenu1Popup(); }); });
+    connect(m_skinManager, &TSkinManager::BeforeChange, this, &TMainForm::sSkinManager1BeforeChange);
+    connect(m_skinManager, &TSkinManager::AfterChange, this, &TMainForm::sSkinManager1AfterChange);
+
+    // Skins give the corner its own ground so it reads with or without the tab strip.
+    m_cornerBox->setAttribute(Qt::WA_StyledBackground);
+    m_skinSelector = new TSkinSelector(m_skinManager, m_cornerBox);
+    m_cornerBox->layout()->addWidget(m_skinSelector);
+    m_dpiButton = new QToolButton(m_cornerBox);
+    m_dpiButton->setObjectName(QStringLiteral("sSpeedButton1"));
+    m_dpiButton->setText(QStringLiteral("Change DPI"));
+    m_dpiButton->setAccessibleName(QStringLiteral("Change DPI"));
+    m_dpiButton->setArrowType(Qt::DownArrow);
+    m_dpiButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_dpiButton->setFocusPolicy(Qt::StrongFocus);
+    m_cornerBox->layout()->addWidget(m_dpiButton);
+    connect(m_dpiButton, &QToolButton::clicked, this,
+            [this] { guarded(this, [&] { sSpeedButton1Click(); }); });
+    connect(m_skinManager, &TSkinManager::scaleChanged, this, [this] {
+        m_cornerBox->adjustSize();
+        m_cornerBox->move(centralWidget()->width() - m_cornerBox->width(), 0);
+    });
+}
+
+void TMainForm::sSpeedButton1Click()
+{
+    if (!m_popupScalings)
+        m_popupScalings = new TPopupScalings(m_skinManager, m_dpiButton, this);
+    m_popupScalings->showAt(m_dpiButton->mapToGlobal(m_dpiButton->rect().bottomLeft()));
+}
+
+void TMainForm::sSkinManager1BeforeChange()
+{
+    if (m_currentFrame)
+        m_currentFrame->BeforeSkinChange();
+}
+
+void TMainForm::sSkinManager1AfterChange()
+{
+    if (m_currentFrame)
+        m_currentFrame->AfterSkinChange();
+    // The marks follow the skin in use whether or not a frame is shown.
+    m_skinMenus->markCurrent(m_skinManager->SkinName());
+    m_skinSelector->refresh();
+    m_skin.SkinName = m_skinManager->SkinName();
+    m_cornerBox->adjustSize();
+    m_cornerBox->move(centralWidget()->width() - m_cornerBox->width(), 0);
+    trimMemory();
 }
 
 TMainForm::~TMainForm()
@@ -135,6 +206,9 @@ TMainForm::~TMainForm()
         setMainShell(nullptr);
     if (m_timedTask)
         m_timedTask->stop();
+    // Skin and scale are undone while every window is still whole.
+    delete m_skinManager;
+    m_skinManager = nullptr;
 }
 
 void TMainForm::buildTabStrip()
@@ -427,6 +501,9 @@ void TMainForm::readSettings()
 
 void TMainForm::writeSettings()
 {
+    m_skin.SkinDirectory = m_skinManager->SkinDirectory();
+    m_skin.SkinName = m_skinManager->SkinName();
+    m_skin.SkinActive = m_skinManager->Active();
     const QString ini = session().IniName;
     const QString c = QStringLiteral("Control");
     QString firstError;

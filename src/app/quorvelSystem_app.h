@@ -15,6 +15,10 @@ class QToolButton;
 namespace quorvel {
 
 class ClockTask;
+class TPopupScalings;
+class TSkinManager;
+class TSkinMenus;
+class TSkinSelector;
 
 // Skin choice as stored in the settings file.
 struct SkinSettings
@@ -60,6 +64,16 @@ public:
 
     SkinSettings& skinSettings() { return m_skin; }
 
+    // Skins and display scaling: the skin manager, the two skin sub-menus,
+    // the skin chooser and the "Change DPI" button with its popup (made on
+    // first use).
+    TSkinManager* sSkinManager1() const { return m_skinManager; }
+    TSkinMenus* skinMenus() const { return m_skinMenus; }
+    TSkinSelector* skinSelector() const { return m_skinSelector; }
+    QToolButton* changeDpiButton() const { return m_dpiButton; }
+    TPopupScalings* popupScalings() const { return m_popupScalings; }
+    void sSpeedButton1Click();
+
     // A tab-strip button opens a fresh frame of this class: the button is
     // disabled while the frame is made.
     void connectFrameButton(QToolButton* button, const QMetaObject* frameClass);
@@ -99,6 +113,9 @@ private:
     void readSettings();
     void writeSettings();
     void tabChanged(int index);
+    void buildSkinControls();
+    void sSkinManager1BeforeChange();
+    void sSkinManager1AfterChange();
 
     QTabWidget* m_tabs = nullptr;
     QToolButton* m_officeButton = nullptr;
@@ -113,6 +130,11 @@ private:
     QPointer<TCustomInfoFrame> m_currentFrame;
     QPointer<TCustomInfoFrame> m_oldFrame;
     SkinSettings m_skin;
+    TSkinManager* m_skinManager = nullptr;
+    TSkinMenus* m_skinMenus = nullptr;
+    TSkinSelector* m_skinSelector = nullptr;
+    QToolButton* m_dpiButton = nullptr;
+    TPopupScalings* m_popupScalings = nullptr;
     int m_lastTab = 1;
     bool m_switchingTab = false;
     bool m_activatedOnce = false;

@@ -1,0 +1,212 @@
+#include "DisplayScaler.h"
+
+#include "ScaledStyle.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QImage>
+#include <QLayout>
+#include <QPixmap>
+#include <QStyleFactory>
+#include <QWidget>
+#include <cmath>
+
+namespace quorvel {
+
+namespace {
+// Design values are kept on the widget itself.
+const char* const kDesignMin = "_q_designMin";
+const char* const kDesignMax = "_q_designMax";
+const char* const kDesignFont = "_q_designFontPt";
+const char* const kDesignIcon = "_q_designIcon";
+const char* const kDesignGeometry = "_q_designGeometry";
+const char* const kColourIcon = "_q_colourIcon";
+
+constexpr int kUnbounded = QWIDGETSIZE_MAX;
+
+int scaled(int v, double f)
+{
+    if (v <= 0 || v >= kUnbounded)
+        return v;
+    return qMin(kUnbounded, int(std::lround(v * f)));
+}
+
+QSize scaled(QSize s, double f)
+{
+    return {scaled(s.width(), f), scaled(s.height(), f)};
+}
+} // namespace
+
+TDisplayScaler::TDisplayScaler(QObject* parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+TDisplayScaler::~TDisplayScaler()
+{
+    if (!qApp)
+        return;
+    qApp->removeEventFilter(this);
+    // Windows that outlive the scaler return to their design sizes.
+    setFactor(1.0);
+}
+
+void TDisplayScaler::ensureStyle()
+{
+    if (m_style)
+        return;
+    // Wrap a fresh copy of the platform style; the application owns it.
+    QStyle* base = QStyleFactory::create(QApplication::style()->name());
+    m_style = new TScaledStyle(base);
+    QApplication::setStyle(m_style);
+}
+
+void TDisplayScaler::setFactor(double factor)
+{
+    if (qFuzzyCompare(factor, m_factor))
+        return;
+    const double ratio = factor / m_factor;
+    if (!m_fontKnown) {
+        m_designFont = QApplication::font();
+        m_fontKnown = true;
+    }
+    m_factor = factor;
+    ensureStyle();
+    m_style->setFactor(factor);
+    QFont f = m_designFont;
+    if (m_designFont.pointSizeF() > 0)
+        f.setPointSizeF(m_designFont.pointSizeF() * factor);
+    else if (m_designFont.pixelSize() > 0)
+        f.setPixelSize(scaled(m_designFont.pixelSize(), factor));
+    QApplication::setFont(f);
+
+    const auto all = QApplication::allWidgets();
+    for (QWidget* w : all)
+        scaleWidget(w);
+    // Windows the user sized keep their proportion of the screen.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMaximized() || w->isFullScreen() || (w->windowFlags() & Qt::Popup))
+            continue;
+        if (w->minimumSize() == w->maximumSize())
+            continue;
+        w->resize(scaled(w->size(), ratio));
+    }
+    // Sizes hinted by the style changed for every widget.
+    for (QWidget* w : all) {
+        if (w->layout())
+            w->layout()->invalidate();
+        w->updateGeometry();
+        w->update();
+    }
+}
+
+void TDisplayScaler::setDiscoloredGlyphs(bool on)
+{
+    m_discolored = on;
+    if (on) {
+        for (QWidget* w : QApplication::allWidgets())
+            discolorWidget(w);
+    }
+}
+
+QIcon TDisplayScaler::discolored(const QIcon& icon)
+{
+    if (icon.isNull())
+        return icon;
+    QIcon grey;
+    QList<QSize> sizes = icon.availableSizes();
+    if (sizes.isEmpty())
+        sizes = {QSize(16, 16), QSize(32, 32), QSize(48, 48)};
+    for (const QSize& s : sizes) {
+        QImage img = icon.pixmap(s).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                const int g = qGray(line[x]);
+                line[x] = qRgba(g, g, g, qAlpha(line[x]));
+            }
+        }
+        grey.addPixmap(QPixmap::fromImage(img));
+    }
+    return grey;
+}
+
+void TDisplayScaler::discolorWidget(QWidget* w)
+{
+    auto* b = qobject_cast<QAbstractButton*>(w);
+    if (!b || b->icon().isNull() || b->property(kColourIcon).isValid())
+        return;
+    b->setProperty(kColourIcon, QVariant::fromValue(b->icon()));
+    b->setIcon(discolored(b->icon()));
+}
+
+void TDisplayScaler::scaleWidget(QWidget* w)
+{
+    const double f = m_factor;
+    const bool first = !w->property(kDesignMin).isValid();
+    if (first) {
+        // A widget first seen while scaled got its sizes from its code in
+        // design units; a font it merely copied from the program font is the
+        // program font's design size.
+        w->setProperty(kDesignMin, w->minimumSize());
+        w->setProperty(kDesignMax, w->maximumSize());
+        if (w->testAttribute(Qt::WA_SetFont) && w->font().pointSizeF() > 0) {
+            double pt = w->font().pointSizeF();
+            if (m_fontKnown && qFuzzyCompare(pt, QApplication::font().pointSizeF()))
+                pt = m_designFont.pointSizeF();
+            w->setProperty(kDesignFont, pt);
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            const QSize s = b->iconSize();
+            const int metric = b->style()->pixelMetric(QStyle::PM_ButtonIconSize, nullptr, b);
+            if (s != QSize(metric, metric))
+                w->setProperty(kDesignIcon, s);
+        } else if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+            if (v->iconSize().isValid())
+                w->setProperty(kDesignIcon, v->iconSize());
+        }
+        // Placed by hand in a parent without a layout.
+        if (!w->isWindow() && w->parentWidget() && !w->parentWidget()->layout() && !w->isHidden())
+            w->setProperty(kDesignGeometry, w->geometry());
+    }
+
+    const QSize dmin = w->property(kDesignMin).toSize();
+    const QSize dmax = w->property(kDesignMax).toSize();
+    w->setMinimumSize(scaled(dmin, f));
+    w->setMaximumSize(scaled(dmax, f));
+    const QVariant pt = w->property(kDesignFont);
+    if (pt.isValid()) {
+        QFont font = w->font();
+        font.setPointSizeF(pt.toDouble() * f);
+        w->setFont(font);
+    }
+    const QVariant icon = w->property(kDesignIcon);
+    if (icon.isValid()) {
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            b->setIconSize(scaled(icon.toSize(), f));
+        else if (auto* v = qobject_cast<QAbstractItemView*>(w))
+            v->setIconSize(scaled(icon.toSize(), f));
+    }
+    const QVariant geo = w->property(kDesignGeometry);
+    if (geo.isValid()) {
+        const QRect r = geo.toRect();
+        w->setGeometry(QRect(QPoint(scaled(r.x(), f), scaled(r.y(), f)), scaled(r.size(), f)));
+    }
+}
+
+bool TDisplayScaler::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (!qFuzzyCompare(m_factor, 1.0))
+            scaleWidget(w);
+        if (m_discolored)
+            discolorWidget(w);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace quorvel

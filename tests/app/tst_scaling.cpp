@@ -1,0 +1,264 @@
+// The "Change DPI" popup and custom display scaling.
+#include "DisplayScaler.h"
+#include "PopupScaling.h"
+#include "ScaleTrackBar.h"
+#include "ScalingRules.h"
+#include "SkinManager.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace quorvel;
+
+class TestScaling final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void snap_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("94 to 96") << 94 << 96;
+        QTest::newRow("95 to 96") << 95 << 96;
+        QTest::newRow("98 to 96") << 98 << 96;
+        QTest::newRow("121 to 120") << 121 << 120;
+        QTest::newRow("118 to 120") << 118 << 120;
+        QTest::newRow("146 to 144") << 146 << 144;
+        QTest::newRow("190 to 192") << 190 << 192;
+        QTest::newRow("191 to 192") << 191 << 192;
+        QTest::newRow("194 to 192") << 194 << 192;
+        QTest::newRow("189 stays") << 189 << 189;
+        QTest::newRow("100 stays") << 100 << 100;
+        QTest::newRow("on a snap value stays") << 144 << 144;
+        QTest::newRow("93 is three away") << 93 << 93;
+        QTest::newRow("ends of the range") << 72 << 72;
+        QTest::newRow("top end") << 288 << 288;
+    }
+    void snap()
+    {
+        QFETCH(int, position);
+        QFETCH(int, expected);
+        QCOMPARE(ScalingRules::snap(position), expected);
+    }
+
+    void markCentre()
+    {
+        // 241 wide channel from x 8: whole-number division as drawn.
+        QCOMPARE(ScalingRules::markCentre(8, 241, 72), 11);
+        QCOMPARE(ScalingRules::markCentre(8, 241, 96), 8 + 3 + 241 * 24 / 219);
+        QCOMPARE(ScalingRules::markCentre(8, 241, 288), 8 + 3 + 241 * 216 / 219);
+    }
+
+    void scaleStyleSheet_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("pixels") << "QScrollBar { width: 14px; }" << 1.5 << "QScrollBar { width: 21px; }";
+        QTest::newRow("negative margin") << "margin: -6px 0px;" << 1.5 << "margin: -9px 0px;";
+        QTest::newRow("hairline stays visible")
+            << "border: 1px solid #aabbcc;" << 0.75 << "border: 1px solid #aabbcc;";
+        QTest::newRow("points") << "font: 9pt;" << 1.5 << "font: 13.5pt;";
+        QTest::newRow("gradient stops and colours untouched")
+            << "stop:0.49 #2b2f36, stop:1 #fff" << 2.0 << "stop:0.49 #2b2f36, stop:1 #fff";
+        QTest::newRow("unit at one") << "padding: 4px 14px;" << 1.0 << "padding: 4px 14px;";
+    }
+    void scaleStyleSheet()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(double, factor);
+        QFETCH(QString, expected);
+        QCOMPARE(ScalingRules::scaleStyleSheet(sheet, factor), expected);
+    }
+
+    // Releasing the thumb while in auto scaling: custom mode at the value in
+    // force first, then the rescale to the thumb's value.
+    void releaseSwitchesToCustom()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        const int monitor = TSkinManager::monitorPPI();
+        QToolButton dpi;
+        dpi.setText(QStringLiteral("Change DPI"));
+        TPopupScalings popup(&manager, &dpi);
+        popup.showAt(QPoint(10, 10));
+        QVERIFY(popup.isVisible());
+        QCOMPARE(popup.sTrackBar1()->value(), monitor);
+        QCOMPARE(popup.sSpeedButton2()->text(), ScalingRules::customButtonCaption(monitor));
+
+        // The mode switch alone changes nothing.
+        QList<double> factors;
+        connect(&manager, &TSkinManager::scaleChanged, this, [&] { factors << manager.scaler()->factor(); });
+        popup.sTrackBar1()->setValue(144);
+        popup.sTrackBar1UserChanged();
+
+        QVERIFY(!popup.isVisible());
+        QCOMPARE(manager.scaleMode(), ScaleMode::smCustomPPI);
+        QCOMPARE(manager.PixelsPerInch(), 144);
+        QCOMPARE(manager.currentPPI(), 144);
+        QCOMPARE(dpi.text(), QStringLiteral("Custom PPI: 144"));
+        QCOMPARE(popup.sSpeedButton2()->text(), QStringLiteral("Custom PixelsPerInch value: 144"));
+        QCOMPARE(factors.size(), 2);
+        QCOMPARE(factors.first(), 1.0);
+        QCOMPARE(factors.last(), 144.0 / monitor);
+        QVERIFY(popup.sSpeedButton2()->font().bold());
+        QVERIFY(!popup.sSpeedButton1()->font().bold());
+
+        // "Auto scaling" closes the popup and reads the monitor's value.
+        popup.showAt(QPoint(10, 10));
+        QCOMPARE(popup.sTrackBar1()->value(), 144);
+        popup.sSpeedButton1()->click();
+        QVERIFY(!popup.isVisible());
+        QCOMPARE(manager.scaleMode(), ScaleMode::smVCL);
+        QCOMPARE(dpi.text(), QStringLiteral("Auto PPI: %1").arg(monitor));
+        QCOMPARE(manager.scaler()->factor(), 1.0);
+        QVERIFY(popup.sSpeedButton1()->font().bold());
+        QVERIFY(!popup.sSpeedButton2()->font().bold());
+    }
+
+    // From the keyboard: page steps of 24, Enter applies.
+    void keyboardChoosesAValue()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        QToolButton dpi;
+        TPopupScalings popup(&manager, &dpi);
+        popup.showAt(QPoint(0, 0));
+        const int start = popup.sTrackBar1()->value();
+        QTest::keyClick(popup.sTrackBar1(), Qt::Key_PageUp);
+        QTest::keyClick(popup.sTrackBar1(), Qt::Key_PageUp);
+        QCOMPARE(popup.sTrackBar1()->value(), start + 48);
+        QVERIFY(popup.isVisible());
+        QTest::keyClick(popup.sTrackBar1(), Qt::Key_Return);
+        QVERIFY(!popup.isVisible());
+        QCOMPARE(manager.currentPPI(), start + 48);
+        QCOMPARE(dpi.text(), ScalingRules::customCaption(start + 48));
+        manager.setScaleMode(ScaleMode::smVCL);
+    }
+
+    void customButtonKeepsPopupOpen()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        QToolButton dpi;
+        TPopupScalings popup(&manager, &dpi);
+        popup.showAt(QPoint(0, 0));
+        popup.sTrackBar1()->setValue(200); // moved, not released
+        popup.sSpeedButton2()->click();
+        QVERIFY(popup.isVisible());
+        QCOMPARE(manager.scaleMode(), ScaleMode::smCustomPPI);
+        // The value in force, not the thumb's.
+        QCOMPARE(manager.PixelsPerInch(), TSkinManager::monitorPPI());
+        QCOMPARE(dpi.text(), ScalingRules::customCaption(TSkinManager::monitorPPI()));
+        popup.hide();
+    }
+
+    void dragSnapsOnlyWhileShown()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        QToolButton dpi;
+        TPopupScalings popup(&manager, &dpi);
+        popup.sTrackBar1()->setSliderPosition(121);
+        popup.sTrackBar1UserChange(121);
+        QCOMPARE(popup.sTrackBar1()->sliderPosition(), 121);
+        popup.showAt(QPoint(0, 0));
+        popup.sTrackBar1()->setSliderPosition(121);
+        popup.sTrackBar1UserChange(121);
+        QCOMPARE(popup.sTrackBar1()->sliderPosition(), 120);
+        popup.hide();
+    }
+
+    // Fonts, fixed sizes, icon sizes and hand-set places follow the factor
+    // and come back exactly.
+    void rescalesWidgets()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        const QFont appFont = QApplication::font();
+
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* fixed = new QLabel(QStringLiteral("Fixed"), &window);
+        fixed->setFixedSize(100, 40);
+        layout->addWidget(fixed);
+        auto* big = new QToolButton(&window);
+        big->setIcon(window.style()->standardIcon(QStyle::SP_DirHomeIcon));
+        big->setIconSize(QSize(32, 32));
+        layout->addWidget(big);
+        auto* bold = new QLabel(QStringLiteral("Bold"), &window);
+        QFont f(QStringLiteral("Tahoma"));
+        f.setPointSize(10);
+        f.setBold(true);
+        bold->setFont(f);
+        layout->addWidget(bold);
+        auto* canvas = new QWidget(&window);
+        canvas->setFixedSize(200, 100);
+        auto* placed = new QLabel(QStringLiteral("Placed"), canvas);
+        placed->setGeometry(10, 20, 60, 30);
+        layout->addWidget(canvas);
+        window.show();
+
+        manager.animatedRescale(qRound(TSkinManager::monitorPPI() * 1.5));
+        QCOMPARE(fixed->size(), QSize(150, 60));
+        QCOMPARE(big->iconSize(), QSize(48, 48));
+        QCOMPARE(bold->font().pointSizeF(), 15.0);
+        QVERIFY(bold->font().bold());
+        QCOMPARE(placed->geometry(), QRect(15, 30, 90, 45));
+        QCOMPARE(QApplication::font().pointSizeF(), appFont.pointSizeF() * 1.5);
+
+        // A window made while scaled is scaled from its own design values.
+        QWidget later;
+        later.setFixedSize(80, 20);
+        later.show();
+        QCOMPARE(later.size(), QSize(120, 30));
+
+        manager.setScaleMode(ScaleMode::smVCL);
+        QCOMPARE(fixed->size(), QSize(100, 40));
+        QCOMPARE(big->iconSize(), QSize(32, 32));
+        QCOMPARE(bold->font().pointSizeF(), 10.0);
+        QCOMPARE(placed->geometry(), QRect(10, 20, 60, 30));
+        QCOMPARE(later.size(), QSize(80, 20));
+        QCOMPARE(QApplication::font().pointSizeF(), appFont.pointSizeF());
+    }
+
+    // A font a widget copied from the program font while scaled is not
+    // scaled a second time.
+    void copiedFontWhileScaled()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        const double design = QApplication::font().pointSizeF();
+        manager.animatedRescale(qRound(TSkinManager::monitorPPI() * 1.5));
+        QRadioButton b(QStringLiteral("Graphite"));
+        QFont f = b.font();
+        f.setBold(true);
+        b.setFont(f);
+        b.show();
+        QCOMPARE(b.font().pointSizeF(), design * 1.5);
+        QVERIFY(b.font().bold());
+        manager.setScaleMode(ScaleMode::smVCL);
+        QCOMPARE(b.font().pointSizeF(), design);
+    }
+
+    // The animated rescale does nothing when the value is already in force.
+    void rescaleToValueInForceDoesNothing()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        QSignalSpy changed(&manager, &TSkinManager::scaleChanged);
+        manager.animatedRescale(manager.currentPPI());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(manager.scaleMode(), ScaleMode::smVCL);
+    }
+};
+
+QTEST_MAIN(TestScaling)
+#include "tst_scaling.moc"
