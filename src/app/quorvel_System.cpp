@@ -3,6 +3,7 @@
 #include "Session.h"
 #include "SingleInstance.h"
 #include "StartUp.h"
+#include "TransactionOp_Form.h"
 #include "quorvelSystem_app.h"
 
 int main(int argc, char** argv)
@@ -27,11 +28,17 @@ int main(int argc, char** argv)
 
     TDataCon dataCon;
     DataCon = &dataCon;
-    QObject::connect(&dataCon, &TDataCon::terminateRequested, &app, [] { TMainForm::terminateApplication(); });
+    QObject::connect(&dataCon, &TDataCon::terminateRequested, &app,
+                     [] { TMainForm::terminateApplication(); });
+
+    // The action chooser of the program list serves the whole run.
+    TTransactionOp_Forms transactionOp;
+    TransactionOp_Forms = &transactionOp;
 
     startConnection(&mainForm, session().IniName, [] {});
     mainForm.show();
     const int rc = app.exec();
+    TransactionOp_Forms = nullptr;
     DataCon = nullptr;
     return rc;
 }
