@@ -67,7 +67,12 @@ class TestEntryForm final : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Msg::clearTestHook(); }
+    void init()
+    {
+        // A box nobody expected is answered No (and seen by takeShown) instead of hanging.
+        Msg::clearTestHook();
+        Msg::setAutoAnswer(true, QMessageBox::No);
+    }
     void cleanup() { Msg::clearTestHook(); }
 
     void officeListHoldsImplementingOfficesInOrder()
