@@ -1,21 +1,15 @@
 #include "MoreDetail_Form.h"
 
-#include <QLabel>
-#include <QTimer>
-#include <QVBoxLayout>
-
 namespace quorvel {
 
-TFullControl_forms::TFullControl_forms(QWidget* parent) : QDialog(parent)
+TMoreDetail_Forms::TMoreDetail_Forms(QWidget* parent) : StatusEditorForm(false, parent)
 {
-    setObjectName(QStringLiteral("FullControl_forms"));
-    auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(this);
-    layout->addWidget(text);
-    // The opener sets the fields before the window runs: show what it handed over.
-    QTimer::singleShot(0, this, [this, text] {
-        text->setText(QStringLiteral("ex_years: %1\nids: %2\nsub_ids: %3").arg(ex_years, ids, sub_ids));
-    });
+    setObjectName(QStringLiteral("TMoreDetail_Forms"));
+}
+
+TFullControl_forms::TFullControl_forms(QWidget* parent) : StatusEditorForm(true, parent)
+{
+    setObjectName(QStringLiteral("TFullControl_forms"));
 }
 
 } // namespace quorvel

@@ -1,18 +1,26 @@
 #pragma once
 
-#include <QDialog>
+#include "StatusEditorForm.h"
 
 namespace quorvel {
 
-// The status-and-amount editor (stand-in until the real editors are merged).
-class TFullControl_forms final : public QDialog
+// The status editor, opened from the action chooser's "Add more details".
+class TMoreDetail_Forms final : public StatusEditorForm
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TMoreDetail_Forms)
+public:
+    Q_INVOKABLE explicit TMoreDetail_Forms(QWidget* parent = nullptr);
+};
+
+// The status-and-amount editor a CPDO user gets on another office's row:
+// the same editor with appropriation, obligation and disbursement added.
+class TFullControl_forms final : public StatusEditorForm
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFullControl_forms)
 public:
     Q_INVOKABLE explicit TFullControl_forms(QWidget* parent = nullptr);
-    QString ex_years;
-    QString ids;
-    QString sub_ids;
 };
 
 } // namespace quorvel

@@ -6,23 +6,32 @@ class QToolButton;
 
 namespace quorvel {
 
-// The action chooser (stand-in until the real chooser is merged).
+// The action chooser: a small popup at the mouse offering the amount editor
+// of the user's office and the status editor for the clicked row. One
+// instance serves the whole run; the list fills its fields at every click.
 class TTransactionOp_Forms final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TTransactionOp_Forms)
 public:
     Q_INVOKABLE explicit TTransactionOp_Forms(QWidget* parent = nullptr);
 
-    QString ex_year;
-    QString id;
-    QString sub_id;
-    QString oper_id;
+    QString ex_year; // the row's budget year
+    QString id;      // the row's key
+    QString sub_id;  // its chain id
+    QString oper_id; // the user's control level
+
     QToolButton* sSpeedButton1 = nullptr; // "Add amount details"
     QToolButton* sSpeedButton2 = nullptr; // "Add more details"
 
+    // Borderless popup at `globalPos`; it closes when it loses the focus.
     void popupAt(const QPoint& globalPos);
+
+    void sSpeedButton1Click();
+    void sSpeedButton2Click();
 };
 
+// The one instance, created at program start.
 extern TTransactionOp_Forms* TransactionOp_Forms;
 
 } // namespace quorvel

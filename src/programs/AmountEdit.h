@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace quorvel {
+
+// The amount box of the program editors: a number with at most two decimals.
+// Without the focus it shows "#,0.00;-#,0.00" (12,345.50); while edited, and
+// as the text that is saved, it holds the plain number (12345.5). Empty, zero
+// and NULL all read as "0". Only digits, Backspace and one point can be typed;
+// pasting, dropping and the minus sign are refused so the box stays numeric.
+class AmountEdit final : public QLineEdit
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AmountEdit)
+public:
+    explicit AmountEdit(QWidget* parent = nullptr);
+
+    // Loads a value as the database gives it ("12345.50", "" for NULL).
+    void setAmount(const QString& value);
+    // The plain number text that is saved ("12345.5", "0").
+    QString amount() const;
+
+    // "12345.50" -> "12345.5", "" / "0.00" / "." -> "0", ".5" -> "0.5".
+    static QString plainText(const QString& value);
+    // "12345.5" -> "12,345.50".
+    static QString displayText(const QString& value);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    bool acceptsCharacter(QChar c) const;
+
+    QString m_plain = QStringLiteral("0");
+};
+
+} // namespace quorvel

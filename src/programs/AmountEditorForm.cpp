@@ -1,0 +1,93 @@
+#include "AmountEditorForm.h"
+
+#include "AmountEdit.h"
+#include "ButtonGuard.h"
+#include "ErrorGuard.h"
+#include "FormPlacement.h"
+#include "MessageBoxes.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+AmountEdit* amountRow(QGridLayout* grid, int row, const char* name, const QString& caption)
+{
+    auto* box = new AmountEdit;
+    box->setObjectName(QLatin1String(name));
+    box->setAccessibleName(caption.trimmed().chopped(1).trimmed());
+    auto* label = new QLabel(caption);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setBuddy(box);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(box, row, 1);
+    return box;
+}
+} // namespace
+
+AmountEditorForm::AmountEditorForm(const QString& caption1, const QString& caption2, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QString());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* grid = new QGridLayout;
+    sEdit1 = amountRow(grid, 0, "sEdit1", caption1);
+    if (!caption2.isEmpty())
+        sEdit2 = amountRow(grid, 1, "sEdit2", caption2);
+    sButton1 = new QPushButton(QStringLiteral("Save"));
+    sButton1->setObjectName(QStringLiteral("sButton1"));
+    sButton1->setAccessibleName(QStringLiteral("Save"));
+    sButton1->setCursor(Qt::PointingHandCursor);
+    sButton1->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(sButton1);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addStretch();
+    outer->addLayout(buttons);
+    if (sEdit2)
+        setTabOrder(sEdit1, sEdit2);
+    setTabOrder(sEdit2 ? static_cast<QWidget*>(sEdit2) : sEdit1, sButton1);
+    resize(306, sEdit2 ? 123 : 94);
+    connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+}
+
+void AmountEditorForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // Loaded once: after the question box answered No the typed figures stay.
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    centreOnMainWindow(this);
+    FormActivate();
+}
+
+void AmountEditorForm::FormActivate()
+{
+    setEnabled(false);
+    guarded(this, [&] { load(); });
+    setEnabled(true);
+}
+
+void AmountEditorForm::sButton1Click()
+{
+    const ButtonGuard busy(sButton1);
+    guarded(this, [&] {
+        if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
+            return;
+        save();
+        close();
+        refreshTransactions();
+    });
+}
+
+} // namespace quorvel

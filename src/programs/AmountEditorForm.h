@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace quorvel {
+
+class AmountEdit;
+
+// The two amount editors share their window: one or two amount boxes with
+// bold captions and "Save" at the bottom right.
+class AmountEditorForm : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AmountEditorForm)
+public:
+    QString ids; // the row's key (set by the chooser)
+
+    AmountEdit* sEdit1 = nullptr;
+    AmountEdit* sEdit2 = nullptr; // TBudgetDetail_Forms only
+    QPushButton* sButton1 = nullptr;
+
+    void FormActivate();
+    void sButton1Click();
+
+protected:
+    AmountEditorForm(const QString& caption1, const QString& caption2, QWidget* parent);
+    void showEvent(QShowEvent* e) override;
+    virtual void load() = 0;
+    virtual void save() = 0;
+
+private:
+    bool m_loaded = false;
+};
+
+} // namespace quorvel

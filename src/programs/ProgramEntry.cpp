@@ -1,0 +1,67 @@
+#include "ProgramEntry.h"
+
+#include "DataConn.h"
+
+namespace quorvel {
+
+QStringList ProgramEntry::implementingOffices()
+{
+    const DbResult r = DataCon->exec(
+        QStringLiteral("Select off_name from offices where implementor_off = 1 order by off_name"));
+    QStringList names;
+    for (int i = 0; i < r.rowCount(); ++i)
+        names << r.text(i, QStringLiteral("off_name"));
+    return names;
+}
+
+ProgramEntryRow ProgramEntry::load(qint64 ids)
+{
+    const DbResult r = DataCon->exec(
+        QStringLiteral(
+            "SELECT bud_year,type_dev,title_dev,specific_loc,mode_dev,dev_prog.officeid,num_benef,off_name "
+            "from dev_prog INNER JOIN offices on dev_prog.officeid = offices.officeid WHERE dev_progid = $1"),
+        {ids});
+    ProgramEntryRow row;
+    if (r.isEmpty())
+        return row;
+    row.found = true;
+    row.officeid = r.integer(QStringLiteral("officeid"));
+    row.bud_year = r.text(QStringLiteral("bud_year"));
+    row.type_dev = r.text(QStringLiteral("type_dev"));
+    row.title_dev = r.text(QStringLiteral("title_dev"));
+    row.specific_loc = r.text(QStringLiteral("specific_loc"));
+    row.mode_dev = r.text(QStringLiteral("mode_dev"));
+    row.num_benef = r.text(QStringLiteral("num_benef"));
+    row.off_name = r.text(QStringLiteral("off_name"));
+    return row;
+}
+
+qint64 ProgramEntry::officeIdOf(const QString& name)
+{
+    return DataCon->exec(QStringLiteral("Select officeid from offices where off_name ilike $1"), {name})
+        .integer(QStringLiteral("officeid"));
+}
+
+bool ProgramEntry::complete(const ProgramEntryInput& in)
+{
+    return !in.bud_year.isEmpty() && !in.title_dev.isEmpty() && !in.specific_loc.isEmpty() &&
+           !in.type_dev.isEmpty() && in.officeChosen && !in.num_benef.isEmpty();
+}
+
+void ProgramEntry::save(const QString& status, qint64 ids, const ProgramEntryInput& in)
+{
+    const QString title = in.title_dev.trimmed();
+    if (status == QLatin1String("save")) {
+        DataCon->exec(QStringLiteral(
+                          "Insert into dev_prog(bud_year,type_dev,title_dev,specific_loc,officeid,num_benef) "
+                          "values($1,$2,$3,$4,$5,$6)"),
+                      {in.bud_year, in.type_dev, title, in.specific_loc, in.off_id, in.num_benef});
+    } else if (status == QLatin1String("edit")) {
+        DataCon->exec(
+            QStringLiteral("Update dev_prog set bud_year = $1,type_dev = $2,title_dev = $3,specific_loc = $4,"
+                           "officeid = $5,num_benef = $6 where dev_progid = $7"),
+            {in.bud_year, in.type_dev, title, in.specific_loc, in.off_id, in.num_benef, ids});
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,163 @@
+#include "StatusSave.h"
+
+#include "DataConn.h"
+
+namespace quorvel {
+
+namespace {
+const QString kCopyColumns = QStringLiteral("bud_year,type_dev,title_dev,specific_loc,mode_dev,num_benef,"
+                                            "estimate_comp,remark_status,officeid,dis_status,"
+                                            "devs_progid");
+}
+
+StatusSave::Months StatusSave::monthList()
+{
+    const DbResult r = DataCon->exec(
+        QStringLiteral("SELECT to_char(generate_series(concat(to_char(now(), 'yyyy'),'-01-01')::date, "
+                       "concat(to_char(now(), 'yyyy'),'-12-01')::date, '1 Month'), 'Mon') as results, "
+                       "to_char(now(), 'yyyy') as results1"));
+    Months m;
+    m.years = r.text(QStringLiteral("results1"));
+    for (int i = 0; i < r.rowCount(); ++i)
+        m.months << r.text(i, QStringLiteral("results"));
+    return m;
+}
+
+StatusRow StatusSave::loadRow(const QString& ids, bool withAmounts)
+{
+    QString sql = QStringLiteral(
+        "Select num_benef,implement_period,estimate_comp,remark_status,dis_status,mode_dev,exclucive_years");
+    if (withAmounts)
+        sql += QStringLiteral(",appropriation,obligation,disbursement");
+    // The month and year are read as numbers so no date style of the server matters.
+    sql += QStringLiteral(",EXTRACT(month from estimate_comp)::int as est_month,"
+                          "to_char(estimate_comp, 'yyyy') as est_year from dev_prog where dev_progid = $1");
+    const DbResult r = DataCon->exec(sql, {ids});
+    StatusRow row;
+    if (r.isEmpty())
+        return row;
+    row.found = true;
+    row.num_benef = r.text(QStringLiteral("num_benef"));
+    row.implement_period = r.text(QStringLiteral("implement_period"));
+    row.remark_status = r.text(QStringLiteral("remark_status"));
+    row.dis_status = r.text(QStringLiteral("dis_status"));
+    row.mode_dev = r.text(QStringLiteral("mode_dev"));
+    row.exclucive_years = r.text(QStringLiteral("exclucive_years"));
+    row.estimateMonth = static_cast<int>(r.integer(QStringLiteral("est_month")));
+    row.estimateYear = r.text(QStringLiteral("est_year"));
+    if (withAmounts) {
+        row.appropriation = r.text(QStringLiteral("appropriation"));
+        row.obligation = r.text(QStringLiteral("obligation"));
+        row.disbursement = r.text(QStringLiteral("disbursement"));
+    }
+    return row;
+}
+
+bool StatusSave::chainFinished(const QString& sub_ids)
+{
+    if (sub_ids.isEmpty())
+        return false;
+    return !DataCon
+                ->exec(QStringLiteral(
+                           "SELECT dev_progid from dev_prog WHERE devs_progid = $1 and dis_status ilike "
+                           "'completed'"),
+                       {sub_ids})
+                .isEmpty();
+}
+
+bool StatusSave::quarterTaken(const QString& sub_ids, const QString& ids, const QString& quarter)
+{
+    if (sub_ids.isEmpty())
+        return false;
+    return !DataCon
+                ->exec(QStringLiteral("SELECT implement_period FROM dev_prog WHERE devs_progid = $1 and "
+                                      "EXTRACT(year from exclucive_years) = EXTRACT(year from now()) and "
+                                      "implement_period ilike $2 and dev_progid <> $3"),
+                       {sub_ids, quarter, ids})
+                .isEmpty();
+}
+
+bool StatusSave::complete(const StatusInput& in)
+{
+    return !in.num_benef.isEmpty() && !in.year.isEmpty() && !in.quarter.isEmpty() && in.month > 0 &&
+           !in.status.isEmpty() && !in.mechanism.isEmpty() && !in.remarks.isEmpty();
+}
+
+QString StatusSave::estimateDate(const QString& year, int month)
+{
+    return year + QLatin1Char('-') + QString::number(month) + QStringLiteral("-01");
+}
+
+void StatusSave::save(const StatusContext& ctx, const StatusInput& in)
+{
+    const QString date = estimateDate(in.year, in.month);
+    DataCon->transaction([&] {
+        // The row itself.
+        if (in.withAmounts) {
+            DataCon->exec(
+                QStringLiteral("Update dev_prog set num_benef = $1,implement_period = $2,estimate_comp = $3,"
+                               "remark_status = $4,dis_status = $5,mode_dev = $6,encode_dates = now(),"
+                               "appropriation = $7,obligation = $8,disbursement = $9 where dev_progid = $10"),
+                {in.num_benef, in.quarter, date, in.remarks, in.status, in.mechanism, in.appropriation,
+                 in.obligation, in.disbursement, ctx.ids});
+        } else {
+            DataCon->exec(
+                QStringLiteral("Update dev_prog set num_benef = $1,implement_period = $2,estimate_comp = $3,"
+                               "remark_status = $4,dis_status = $5,mode_dev = $6,encode_dates = now() "
+                               "where dev_progid = $7"),
+                {in.num_benef, in.quarter, date, in.remarks, in.status, in.mechanism, ctx.ids});
+        }
+
+        // Year stamp: a new row of an earlier or later budget year belongs to
+        // that year; a row of the current budget year and an open row of a
+        // chain belong to the year in which they are first saved.
+        if (ctx.check_year.isEmpty()) {
+            if (ctx.years == ctx.ex_years || !ctx.sub_ids.isEmpty()) {
+                DataCon->exec(
+                    QStringLiteral("Update dev_prog set exclucive_years = now() where dev_progid = $1"),
+                    {ctx.ids});
+            } else {
+                DataCon->exec(
+                    QStringLiteral("Update dev_prog set exclucive_years = $1::date where dev_progid = $2"),
+                    {ctx.ex_years + QStringLiteral("-01-01"), ctx.ids});
+            }
+        }
+
+        // Chain start: the row becomes the first row of its own chain.
+        if (ctx.sub_ids.isEmpty())
+            DataCon->exec(QStringLiteral("Update dev_prog set devs_progid = $1 where dev_progid = $1"),
+                          {ctx.ids});
+
+        // Carry forward, which a completed program never does.
+        if (in.status == QLatin1String("Completed"))
+            return;
+        // Only the chain's latest row grows it; an earlier row already has its successors.
+        if (!ctx.sub_ids.isEmpty() &&
+            !DataCon
+                 ->exec(QStringLiteral(
+                            "SELECT dev_progid from dev_prog WHERE devs_progid = $1 and dev_progid > $2 "
+                            "ORDER BY dev_progid desc"),
+                        {ctx.sub_ids, ctx.ids})
+                 .isEmpty())
+            return;
+        const int q = in.quarter.isEmpty() ? 0 : in.quarter.at(0).digitValue();
+        if (q == 4) {
+            // The open row of the next year: no quarter, no year, no amounts yet.
+            DataCon->exec(
+                QStringLiteral("INSERT INTO dev_prog(%1) (SELECT %1 from dev_prog WHERE dev_progid = $1)")
+                    .arg(kCopyColumns),
+                {ctx.ids});
+        } else if (q >= 1 && q <= 3) {
+            for (int k = q + 1; k <= 4; ++k) {
+                DataCon->exec(
+                    QStringLiteral("INSERT INTO dev_prog(%1,implement_period,exclucive_years) (SELECT %1,"
+                                   "$2::text as implement_period,exclucive_years from dev_prog "
+                                   "WHERE dev_progid = $1)")
+                        .arg(kCopyColumns),
+                    {ctx.ids, QString::number(k) + QStringLiteral(" Quarter")});
+            }
+        }
+    });
+}
+
+} // namespace quorvel

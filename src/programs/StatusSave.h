@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quorvel {
+
+// The row a status editor shows.
+struct StatusRow
+{
+    bool found = false;
+    QString num_benef;
+    QString implement_period;
+    QString remark_status;
+    QString dis_status;
+    QString mode_dev;
+    QString exclucive_years; // empty: NULL
+    int estimateMonth = 0;   // 1..12; 0 when estimate_comp is NULL
+    QString estimateYear;    // four digits; empty when estimate_comp is NULL
+    QString appropriation;   // the amounts as the server writes them; empty: NULL
+    QString obligation;
+    QString disbursement;
+};
+
+// Who the saved row is, as the editor knew it on opening.
+struct StatusContext
+{
+    QString ex_years;   // the row's budget year
+    QString ids;        // the row's key
+    QString sub_ids;    // its chain id; empty for a row that never had a status
+    QString years;      // the server's year when the editor opened
+    QString check_year; // the row's year stamp when the editor opened; empty: none
+};
+
+// What the editor holds when "Save" is pressed; empty texts for no choice.
+struct StatusInput
+{
+    QString num_benef;
+    QString year;
+    QString quarter;
+    int month = 0; // position in the month list, 1..12; 0: none chosen
+    QString status;
+    QString mechanism;
+    QString remarks;
+    bool withAmounts = false;
+    QString appropriation;
+    QString obligation;
+    QString disbursement;
+};
+
+// The quarterly status save and the reads around it: the rules by which a
+// program chain is started, stamped with its year and carried forward.
+class StatusSave final
+{
+public:
+    struct Months
+    {
+        QString years;      // the server's current year
+        QStringList months; // "Jan" ... "Dec" as the server names them
+    };
+    static Months monthList();
+    static StatusRow loadRow(const QString& ids, bool withAmounts);
+    // A chain is finished once any of its rows reads "completed" in any case.
+    static bool chainFinished(const QString& sub_ids);
+    // Another row of the chain already reports `quarter` this year.
+    static bool quarterTaken(const QString& sub_ids, const QString& ids, const QString& quarter);
+
+    // Beneficiaries, year, quarter, month, status, mechanism, remarks: each
+    // must be there. The amounts need no check: their boxes always hold a number.
+    static bool complete(const StatusInput& in);
+    // "2024" and March -> "2024-3-01".
+    static QString estimateDate(const QString& year, int month);
+
+    // Writes the row, stamps its year, starts its chain and carries the chain
+    // forward, all in one transaction: a refused value leaves the row and its
+    // chain exactly as they were.
+    static void save(const StatusContext& ctx, const StatusInput& in);
+};
+
+} // namespace quorvel

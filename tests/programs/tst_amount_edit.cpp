@@ -1,0 +1,188 @@
+// The amount box: what it shows, what it saves, which keys it takes.
+#include "AmountEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace quorvel;
+
+class TestAmountEdit final : public QObject
+{
+    Q_OBJECT
+
+    // A window with the box and a second input to move the focus to.
+    struct Window
+    {
+        QWidget w;
+        AmountEdit* box = new AmountEdit;
+        QLineEdit* other = new QLineEdit;
+        Window()
+        {
+            auto* l = new QVBoxLayout(&w);
+            l->addWidget(box);
+            l->addWidget(other);
+            w.show();
+            w.activateWindow();
+        }
+        bool focusBox()
+        {
+            box->setFocus();
+            return QTest::qWaitForWindowActive(&w) && QTest::qWaitFor([&] { return box->hasFocus(); });
+        }
+        bool leaveBox()
+        {
+            other->setFocus();
+            return QTest::qWaitFor([&] { return !box->hasFocus(); });
+        }
+    };
+
+private slots:
+    void texts_data()
+    {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("numeric from the server") << "12345.50"
+                                                 << "12345.5"
+                                                 << "12,345.50";
+        QTest::newRow("NULL") << ""
+                              << "0"
+                              << "0.00";
+        QTest::newRow("zero") << "0.00"
+                              << "0"
+                              << "0.00";
+        QTest::newRow("thousands") << "1234.5"
+                                   << "1234.5"
+                                   << "1,234.50";
+        QTest::newRow("upper limit") << "9999999999.99"
+                                     << "9999999999.99"
+                                     << "9,999,999,999.99";
+        QTest::newRow("millions, whole") << "1000000"
+                                         << "1000000"
+                                         << "1,000,000.00";
+        QTest::newRow("three digits") << "100"
+                                      << "100"
+                                      << "100.00";
+        QTest::newRow("point first") << ".5"
+                                     << "0.5"
+                                     << "0.50";
+        QTest::newRow("trailing point") << "12."
+                                        << "12"
+                                        << "12.00";
+        QTest::newRow("leading zeros") << "007.05"
+                                       << "7.05"
+                                       << "7.05";
+    }
+    void texts()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(QString, plain);
+        QFETCH(QString, shown);
+        AmountEdit box;
+        box.setAmount(loaded);
+        QCOMPARE(box.amount(), plain);
+        QCOMPARE(box.text(), shown);
+        QCOMPARE(AmountEdit::displayText(loaded), shown);
+    }
+
+    void focusSwitchesBetweenPlainAndFormatted()
+    {
+        Window win;
+        win.box->setAmount(QStringLiteral("1234.5"));
+        QCOMPARE(win.box->text(), QStringLiteral("1,234.50"));
+        QVERIFY(win.focusBox());
+        QCOMPARE(win.box->text(), QStringLiteral("1234.5"));
+        win.box->selectAll();
+        QTest::keyClicks(win.box, QStringLiteral("12345.5"));
+        QCOMPARE(win.box->amount(), QStringLiteral("12345.5"));
+        QVERIFY(win.leaveBox());
+        QCOMPARE(win.box->text(), QStringLiteral("12,345.50"));
+        QCOMPARE(win.box->amount(), QStringLiteral("12345.5"));
+
+        // Emptied by the user: saved as 0.
+        QVERIFY(win.focusBox());
+        win.box->selectAll();
+        QTest::keyClick(win.box, Qt::Key_Backspace);
+        QCOMPARE(win.box->text(), QString());
+        QVERIFY(win.leaveBox());
+        QCOMPARE(win.box->amount(), QStringLiteral("0"));
+        QCOMPARE(win.box->text(), QStringLiteral("0.00"));
+    }
+
+    void typing_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("digits and a point") << "12.5"
+                                            << "12.5";
+        QTest::newRow("second point refused") << "12.5."
+                                              << "12.5";
+        QTest::newRow("letters refused") << "1a2b"
+                                         << "12";
+        QTest::newRow("minus refused") << "-5"
+                                       << "5";
+        QTest::newRow("third decimal refused") << "1.234"
+                                               << "1.23";
+        QTest::newRow("comma and blank refused") << "1,0 0"
+                                                 << "100";
+    }
+    void typing()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, result);
+        Window win;
+        win.box->setAmount({});
+        QVERIFY(win.focusBox());
+        win.box->selectAll();
+        QTest::keyClick(win.box, Qt::Key_Backspace);
+        QTest::keyClicks(win.box, keys);
+        QCOMPARE(win.box->text(), result);
+    }
+
+    void nonAsciiDigitRefused()
+    {
+        Window win;
+        QVERIFY(win.focusBox());
+        win.box->clear();
+        // ARABIC-INDIC DIGIT THREE is a digit to Unicode but not to the server.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u0663"));
+        QApplication::sendEvent(win.box, &press);
+        QCOMPARE(win.box->text(), QString());
+    }
+
+    void backspaceAndPointAfterDeletingIt()
+    {
+        Window win;
+        QVERIFY(win.focusBox());
+        win.box->clear();
+        QTest::keyClicks(win.box, QStringLiteral("12.5"));
+        QTest::keyClick(win.box, Qt::Key_Backspace);
+        QTest::keyClick(win.box, Qt::Key_Backspace);
+        QCOMPARE(win.box->text(), QStringLiteral("12"));
+        QTest::keyClicks(win.box, QStringLiteral(".75"));
+        QCOMPARE(win.box->text(), QStringLiteral("12.75"));
+    }
+
+    void clipboardRefused()
+    {
+        Window win;
+        QVERIFY(win.focusBox());
+        win.box->clear();
+        QTest::keyClicks(win.box, QStringLiteral("42"));
+        QApplication::clipboard()->setText(QStringLiteral("-999abc"));
+        QTest::keyClick(win.box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(win.box, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(win.box->text(), QStringLiteral("42"));
+        win.box->selectAll();
+        QTest::keyClick(win.box, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(win.box->text(), QStringLiteral("42"));
+        QCOMPARE(win.box->contextMenuPolicy(), Qt::NoContextMenu);
+        QVERIFY(!win.box->acceptDrops());
+    }
+};
+
+QTEST_MAIN(TestAmountEdit)
+#include "tst_amount_edit.moc"

@@ -1,0 +1,178 @@
+// The amount editors against a real server: loading (NULL as 0), saving the
+// plain number into the numeric columns and nothing else, the question, the
+// limits of the columns, and rows of finished chains.
+#include "AccountingDetail_Form.h"
+#include "AmountEdit.h"
+#include "BudgetDetail_Form.h"
+#include "DbFixture.h"
+#include "MessageBoxes.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+// A finished chain's row with a status, a chain and a save time, and one
+// open row with nothing.
+void seed(const DbFixture& db)
+{
+    db.run(QStringLiteral(
+        "INSERT INTO dev_prog (dev_progid, bud_year, implement_period, dis_status, devs_progid, "
+        "exclucive_years, "
+        "encode_dates, appropriation, obligation, disbursement) OVERRIDING SYSTEM VALUE VALUES "
+        "(21, 2024, '4 Quarter', 'Completed', 21, '2024-01-01', '2024-06-30 10:00', 1500.25, NULL, 99), "
+        "(22, 2024, NULL, NULL, 21, NULL, NULL, NULL, NULL, NULL)"));
+}
+
+template <class Form> QPointer<Form> openOn(const QString& ids)
+{
+    auto* f = new Form;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->ids = ids;
+    f->show();
+    return f;
+}
+
+QString rowText(int id)
+{
+    return DataCon
+        ->exec(QStringLiteral("SELECT row_to_json(d)::text AS s FROM dev_prog d WHERE dev_progid = $1"), {id})
+        .text("s");
+}
+
+QString col(int id, const QString& column)
+{
+    return DataCon
+        ->exec(QStringLiteral("SELECT %1::text AS v FROM dev_prog WHERE dev_progid = $1").arg(column), {id})
+        .text("v");
+}
+} // namespace
+
+class TestAmountEditors final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        Msg::clearTestHook();
+        Msg::setAutoAnswer(true, QMessageBox::No);
+    }
+    void cleanup() { Msg::clearTestHook(); }
+
+    void budgetEditorLoadsAndSavesOnlyItsColumns()
+    {
+        DbFixture db;
+        seed(db);
+        DataCon->Transactions->setSql(DataCon->Transactions->sql() + QStringLiteral(" ORDER BY dev_progid"));
+        QPointer<TBudgetDetail_Forms> f = openOn<TBudgetDetail_Forms>(QStringLiteral("21"));
+        QCOMPARE(f->sEdit1->text(), QStringLiteral("1,500.25"));
+        QCOMPARE(f->sEdit2->amount(), QStringLiteral("0"));
+        const QString before = rowText(21);
+
+        f->sEdit1->setAmount(QStringLiteral("9999999999.99"));
+        f->sEdit2->setAmount(QStringLiteral("12345.5"));
+        Msg::queueAnswers({QMessageBox::Yes});
+        QTest::mouseClick(f->sButton1, Qt::LeftButton);
+        const auto shown = Msg::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].icon, QMessageBox::Question);
+        QCOMPARE(shown[0].text, QStringLiteral("Are you sure you want to save?"));
+        QTRY_VERIFY(f.isNull());
+        QCOMPARE(col(21, "appropriation"), QStringLiteral("9999999999.99"));
+        QCOMPARE(col(21, "obligation"), QStringLiteral("12345.50"));
+        // Status, chain, save time and the disbursement stay.
+        QString after = rowText(21);
+        after.replace(QStringLiteral("\"appropriation\":9999999999.99"),
+                      QStringLiteral("\"appropriation\":1500.25"));
+        after.replace(QStringLiteral("\"obligation\":12345.50"), QStringLiteral("\"obligation\":null"));
+        QCOMPARE(after, before);
+        QCOMPARE(DataCon->Transactions->result().rowCount(), 2); // the list was opened again
+    }
+
+    void nullAmountsOpenAsZeroAndSaveAsZero()
+    {
+        DbFixture db;
+        seed(db);
+        QPointer<TBudgetDetail_Forms> f = openOn<TBudgetDetail_Forms>(QStringLiteral("22"));
+        QCOMPARE(f->sEdit1->text(), QStringLiteral("0.00"));
+        QCOMPARE(f->sEdit2->text(), QStringLiteral("0.00"));
+        Msg::queueAnswers({QMessageBox::Yes});
+        f->sButton1Click();
+        QTRY_VERIFY(f.isNull());
+        QCOMPARE(col(22, "appropriation"), QStringLiteral("0.00"));
+        QCOMPARE(col(22, "obligation"), QStringLiteral("0.00"));
+        QVERIFY(col(22, "disbursement").isEmpty());
+        QVERIFY(col(22, "encode_dates").isEmpty());
+    }
+
+    void accountingEditorWritesTheDisbursementOnly()
+    {
+        DbFixture db;
+        seed(db);
+        QPointer<TAccountingDetail_Forms> f = openOn<TAccountingDetail_Forms>(QStringLiteral("21"));
+        QVERIFY(!f->sEdit2);
+        QCOMPARE(f->sEdit1->text(), QStringLiteral("99.00"));
+        f->sEdit1->setAmount(QStringLiteral("0.5"));
+        Msg::queueAnswers({QMessageBox::Yes});
+        f->sButton1Click();
+        QTRY_VERIFY(f.isNull());
+        QCOMPARE(col(21, "disbursement"), QStringLiteral("0.50"));
+        QCOMPARE(col(21, "appropriation"), QStringLiteral("1500.25"));
+        QCOMPARE(col(21, "dis_status"), QStringLiteral("Completed"));
+    }
+
+    void noKeepsTheTypedFigures()
+    {
+        DbFixture db;
+        seed(db);
+        QPointer<TAccountingDetail_Forms> f = openOn<TAccountingDetail_Forms>(QStringLiteral("22"));
+        f->sEdit1->setAmount(QStringLiteral("777"));
+        Msg::queueAnswers({QMessageBox::No});
+        f->sButton1Click();
+        QCOMPARE(Msg::takeShown().size(), 1);
+        QVERIFY(f->isVisible());
+        QVERIFY(f->sButton1->isEnabled());
+        QCOMPARE(f->sEdit1->amount(), QStringLiteral("777"));
+        QVERIFY(col(22, "disbursement").isEmpty());
+        delete f;
+    }
+
+    void amountBeyondTheColumnIsRefusedWhole()
+    {
+        DbFixture db;
+        seed(db);
+        const QString before = rowText(21);
+        QPointer<TBudgetDetail_Forms> f = openOn<TBudgetDetail_Forms>(QStringLiteral("21"));
+        f->sEdit1->setAmount(QStringLiteral("1"));
+        f->sEdit2->setAmount(QStringLiteral("99999999999999"));
+        Msg::queueAnswers({QMessageBox::Yes, QMessageBox::Ok});
+        f->sButton1Click();
+        const auto shown = Msg::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].icon, QMessageBox::Critical);
+        QVERIFY2(shown[1].text.contains(QStringLiteral("numeric")), qPrintable(shown[1].text));
+        QVERIFY(f->isVisible());
+        QVERIFY(f->sButton1->isEnabled());
+        QCOMPARE(rowText(21), before);
+        delete f;
+    }
+
+    void windowsCarryAccessibleNames()
+    {
+        DbFixture db;
+        seed(db);
+        QPointer<TBudgetDetail_Forms> f = openOn<TBudgetDetail_Forms>(QStringLiteral("22"));
+        QCOMPARE(f->sEdit1->accessibleName(), QStringLiteral("Appropriation"));
+        QCOMPARE(f->sEdit2->accessibleName(), QStringLiteral("Obligation"));
+        QCOMPARE(f->sButton1->accessibleName(), QStringLiteral("Save"));
+        QCOMPARE(f->windowTitle(), QString());
+        delete f;
+    }
+};
+
+QTEST_MAIN(TestAmountEditors)
+#include "tst_amount_editors.moc"
