@@ -104,21 +104,42 @@ void ReportRenderer::drawBand(QPainter& p, const ReportBand& band, double top) c
     }
 }
 
+std::vector<QLineF> ReportRenderer::detailRules(const ReportDocument& document, const RowFragment& part)
+{
+    const ReportBand& band = document.layout().detail;
+    // Anchored rules keep their distance to the band's bottom; stretching
+    // ones run down to it, so a taller row is framed over its full height.
+    const double growth = part.height - band.height;
+    std::vector<QLineF> lines;
+    for (const ReportElement& e : band.elements) {
+        if (e.kind != ElementKind::Rule)
+            continue;
+        const double t = part.top + e.top + (e.anchoredBottom ? growth : 0);
+        const double b = e.stretches ? part.top + part.height : t + e.height;
+        switch (e.edge) {
+        case RuleEdge::Top:
+            lines.emplace_back(e.left, t, e.left + e.width, t);
+            break;
+        case RuleEdge::Left:
+            lines.emplace_back(e.left, t, e.left, b);
+            break;
+        case RuleEdge::Right:
+            lines.emplace_back(e.left + e.width, t, e.left + e.width, b);
+            break;
+        }
+    }
+    return lines;
+}
+
 void ReportRenderer::drawRow(QPainter& p, const RowFragment& part) const
 {
     const ReportTemplate& layout = m_doc.layout();
     const auto& elements = layout.detail.elements;
     const ReportDocument::PreparedRow& row = m_doc.row(part.row);
     const double top = part.top;
-    const double growth = part.height - layout.detail.height;
 
-    for (const ReportElement& e : elements) {
-        if (e.kind != ElementKind::Rule)
-            continue;
-        const double t = top + e.top + (e.anchoredBottom ? growth : 0);
-        const double b = e.stretches ? top + part.height : t + e.height;
-        drawRule(p, e, t, b);
-    }
+    for (const QLineF& line : detailRules(m_doc, part))
+        p.drawLine(QLineF(line.p1() * kUnitsPerMm, line.p2() * kUnitsPerMm));
 
     const std::vector<int>& fields = m_doc.fieldElements();
     size_t memo = 0;

@@ -2,7 +2,9 @@
 
 #include "ReportDocument.h"
 
+#include <QLineF>
 #include <QPageLayout>
+#include <vector>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -23,6 +25,9 @@ public:
     // Prints pages `from` to `to` (1-based, inclusive; 0 means all) on a
     // printer or PDF writer whose page is the full paper (no margins).
     void print(QPagedPaintDevice& device, int from = 0, int to = 0) const;
+
+    // The rules of a row part, in mm from the top-left of the printable area.
+    static std::vector<QLineF> detailRules(const ReportDocument& document, const RowFragment& part);
 
 private:
     void drawBand(QPainter& p, const ReportBand& band, double top) const;

@@ -135,7 +135,7 @@ QString formatAmount(const QString& numericText, const QLocale& locale)
     const bool zero = whole == QLatin1String("0") && frac == QLatin1String("00");
 
     QString grouped;
-    const QString group =
+    const QString group = locale.groupSeparator();
         locale.numberOptions() & QLocale::OmitGroupSeparator ? QString() : locale.groupSeparator();
     for (qsizetype i = 0; i < whole.size(); ++i) {
         if (i > 0 && (whole.size() - i) % 3 == 0)
