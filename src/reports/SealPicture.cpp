@@ -42,16 +42,30 @@ QImage drawSeal()
     f.setPixelSize(13);
     f.setBold(true);
     p.setFont(f);
-    const QString ring = QStringLiteral("CITY GOVERNMENT  \u2022  SEAL OF THE CITY  \u2022  ");
-    const double step = 2 * M_PI / ring.size();
-    for (int i = 0; i < ring.size(); ++i) {
-        p.save();
-        p.rotate(qRadiansToDegrees(i * step) - 90 + 90);
-        p.translate(0, -70);
-        const QString ch = ring.mid(i, 1);
-        p.drawText(QRectF(-7, -8, 14, 16), Qt::AlignCenter, ch);
-        p.restore();
-    }
+    // "CITY GOVERNMENT" over the top, "SEAL OF THE CITY" under the bottom,
+    // both read from left to right.
+    const auto arcText = [&p](const QString& text, bool top) {
+        constexpr double kStep = 10.5; // degrees per letter
+        const double start = -kStep * (text.size() - 1) / 2;
+        for (int i = 0; i < text.size(); ++i) {
+            p.save();
+            if (top) {
+                p.rotate(start + i * kStep);
+                p.translate(0, -71);
+            } else {
+                p.rotate(-(start + i * kStep));
+                p.translate(0, 71);
+            }
+            p.drawText(QRectF(-7, -8, 14, 16), Qt::AlignCenter, text.mid(i, 1));
+            p.restore();
+        }
+    };
+    arcText(QStringLiteral("CITY GOVERNMENT"), true);
+    arcText(QStringLiteral("SEAL OF THE CITY"), false);
+    p.setBrush(Qt::white);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(-74, 0), 2.5, 2.5);
+    p.drawEllipse(QPointF(74, 0), 2.5, 2.5);
 
     // Shield: hills, a sun and a town hall.
     QPainterPath shield;

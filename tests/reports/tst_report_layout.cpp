@@ -11,13 +11,14 @@ using namespace quorvel;
 namespace {
 
 // A row with every field set; `title` and `remark` as given.
-ReportRow row(const QString& title = QStringLiteral("Road"), const QString& remark = QStringLiteral("On going"))
+ReportRow row(const QString& title = QStringLiteral("Road"),
+              const QString& remark = QStringLiteral("On going"))
 {
     ReportRow r;
-    r.values = {QStringLiteral("2024"),       QStringLiteral("Program"),  title,
+    r.values = {QStringLiteral("2024"),       QStringLiteral("Program"),     title,
                 QStringLiteral("Poblacion"),  QStringLiteral("By Contract"), QStringLiteral("120"),
-                QStringLiteral("1234567.50"), QStringLiteral("1000.00"),  QStringLiteral("-25.00"),
-                QStringLiteral("3 Quarter"),  QStringLiteral("March 2025"), remark};
+                QStringLiteral("1234567.50"), QStringLiteral("1000.00"),     QStringLiteral("-25.00"),
+                QStringLiteral("3 Quarter"),  QStringLiteral("March 2025"),  remark};
     return r;
 }
 
@@ -36,7 +37,8 @@ constexpr double kTol = 0.001;
 void verifyComplete(const ReportDocument& doc)
 {
     const ReportTemplate& t = doc.layout();
-    std::vector<std::vector<int>> next(size_t(doc.rowCount()), std::vector<int>(doc.memoElements().size(), 0));
+    std::vector<std::vector<int>> next(size_t(doc.rowCount()),
+                                       std::vector<int>(doc.memoElements().size(), 0));
     std::vector<int> firstParts(size_t(doc.rowCount()), 0);
     for (const ReportPage& page : doc.pages()) {
         QVERIFY(!page.blank);
@@ -58,7 +60,8 @@ void verifyComplete(const ReportDocument& doc)
         for (size_t m = 0; m < doc.memoElements().size(); ++m)
             QCOMPARE(next[size_t(r)][m], int(doc.row(r).memos[m].size()));
     }
-    QCOMPARE(int(std::count_if(doc.pages().begin(), doc.pages().end(), [](const ReportPage& p) { return p.summary; })),
+    QCOMPARE(int(std::count_if(doc.pages().begin(), doc.pages().end(),
+                               [](const ReportPage& p) { return p.summary; })),
              1);
     QVERIFY(doc.pages().back().summary);
 }
@@ -100,7 +103,8 @@ private slots:
                                              "and drainage canal of Barangay");
         const ReportDocument doc(rows(1, title), {});
         const size_t titleSlot = 1; // specific_loc, title_dev, ... in the template's order
-        QCOMPARE(doc.layout().detail.elements[size_t(doc.memoElements()[titleSlot])].text, QStringLiteral("title_dev"));
+        QCOMPARE(doc.layout().detail.elements[size_t(doc.memoElements()[titleSlot])].text,
+                 QStringLiteral("title_dev"));
         QCOMPARE(int(doc.row(0).memos[titleSlot].size()), 3);
         const RowFragment& part = doc.page(0).rows[0];
         const double expected = 0.529 + 3 * doc.memoLineSpacing() + 1.327;
@@ -175,8 +179,9 @@ private slots:
         QTest::addColumn<QString>("remark");
         QTest::newRow("200 characters") << QString(150, QLatin1Char('T')).replace(7, 1, QLatin1Char(' '))
                                         << QStringLiteral("word ").repeated(40);
-        QTest::newRow("one long word") << QStringLiteral("Supercalifragilisticexpialidociousandevenlongerthanthat")
-                                       << QString(200, QLatin1Char('x'));
+        QTest::newRow("one long word")
+            << QStringLiteral("Supercalifragilisticexpialidociousandevenlongerthanthat")
+            << QString(200, QLatin1Char('x'));
         QTest::newRow("line breaks") << QStringLiteral("first\r\nsecond\n\nfourth")
                                      << QStringLiteral("a\n").repeated(100);
         QTest::newRow("taller than a page") << QStringLiteral("t") << QStringLiteral("\n").repeated(199);
@@ -201,7 +206,8 @@ private slots:
         QVERIFY(lines.size() >= 3);
         for (const QString& l : lines)
             QVERIFY(fm.width(l) <= 20 + kTol);
-        QCOMPARE(lines.join(QString()).remove(QLatin1Char(' ')), QStringLiteral("a") + word + QStringLiteral("b"));
+        QCOMPARE(lines.join(QString()).remove(QLatin1Char(' ')),
+                 QStringLiteral("a") + word + QStringLiteral("b"));
     }
 
     void memoWrapsAtWords_data()
@@ -232,17 +238,37 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("grouped") << "1234567.5" << "en_US" << "1,234,567.50";
-        QTest::newRow("negative") << "-25" << "en_US" << "-25.00";
-        QTest::newRow("zero") << "0.00" << "en_US" << "0.00";
+        QTest::newRow("grouped") << "1234567.5"
+                                 << "en_US"
+                                 << "1,234,567.50";
+        QTest::newRow("negative") << "-25"
+                                  << "en_US"
+                                  << "-25.00";
+        QTest::newRow("zero") << "0.00"
+                              << "en_US"
+                              << "0.00";
         QTest::newRow("null") << QString() << "en_US" << QString();
-        QTest::newRow("rounds half up") << "0.995" << "en_US" << "1.00";
-        QTest::newRow("rounds carry") << "999.999" << "en_US" << "1,000.00";
-        QTest::newRow("negative rounding to zero") << "-0.001" << "en_US" << "0.00";
-        QTest::newRow("largest numeric(15,2)") << "9999999999999.99" << "en_US" << "9,999,999,999,999.99";
-        QTest::newRow("large negative") << "-1234567890123.45" << "en_US" << "-1,234,567,890,123.45";
-        QTest::newRow("C locale groups too") << "1234.5" << "C" << "1,234.50";
-        QTest::newRow("German separators") << "1234567.5" << "de_DE" << "1.234.567,50";
+        QTest::newRow("rounds half up") << "0.995"
+                                        << "en_US"
+                                        << "1.00";
+        QTest::newRow("rounds carry") << "999.999"
+                                      << "en_US"
+                                      << "1,000.00";
+        QTest::newRow("negative rounding to zero") << "-0.001"
+                                                   << "en_US"
+                                                   << "0.00";
+        QTest::newRow("largest numeric(15,2)") << "9999999999999.99"
+                                               << "en_US"
+                                               << "9,999,999,999,999.99";
+        QTest::newRow("large negative") << "-1234567890123.45"
+                                        << "en_US"
+                                        << "-1,234,567,890,123.45";
+        QTest::newRow("C locale groups too") << "1234.5"
+                                             << "C"
+                                             << "1,234.50";
+        QTest::newRow("German separators") << "1234567.5"
+                                           << "de_DE"
+                                           << "1.234.567,50";
     }
     void amountFormat()
     {
