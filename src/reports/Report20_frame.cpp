@@ -4,6 +4,7 @@
 #include "Dep20Report.h"
 #include "ErrorGuard.h"
 #include "Errors.h"
+#include "PreviewIcons.h"
 #include "Report20Rules.h"
 #include "ReportPdf.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -48,7 +50,6 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
     sComboBox1->setAccessibleName(QStringLiteral("Year"));
     yearLabel = boldLabel(QStringLiteral("Year : "), this);
     yearLabel->setBuddy(sComboBox1);
-    yearLabel->setGeometry(8, 21, 50, 22);
     yearLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     sComboBox2 = new QComboBox(this);
@@ -59,7 +60,6 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
     sComboBox2->setCurrentIndex(-1);
     quarterLabel = boldLabel(QStringLiteral("Quarter : "), this);
     quarterLabel->setBuddy(sComboBox2);
-    quarterLabel->setGeometry(165, 21, 75, 22);
     quarterLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     sComboBox3 = new QComboBox(this);
@@ -68,7 +68,6 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
     sComboBox3->setAccessibleName(QStringLiteral("Office"));
     officeLabel = boldLabel(QStringLiteral("Office : "), this);
     officeLabel->setBuddy(sComboBox3);
-    officeLabel->setGeometry(8, 52, 50, 22);
     officeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     for (QComboBox* c : {sComboBox1, sComboBox2, sComboBox3})
@@ -87,42 +86,42 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
     pnlPreviewBar->setFocusPolicy(Qt::ClickFocus);
     pnlPreviewBar->setAccessibleName(QStringLiteral("Preview bar"));
 
-    spbPreviewPrint = makeButton("spbPreviewPrint", 12, 23, QStringLiteral("Print Report"),
-                                 QStringLiteral("document-print"), QStringLiteral("Print"));
-    spbPreviewWhole = makeButton("spbPreviewWhole", 38, 22, QStringLiteral("Whole Page"),
-                                 QStringLiteral("zoom-fit-best"), QStringLiteral("W"));
-    spbPreviewWidth = makeButton("spbPreviewWidth", 61, 23, QStringLiteral("Page Width"),
-                                 QStringLiteral("zoom-fit-width"), QStringLiteral("PW"));
-    spbPreview100Percent = makeButton("spbPreview100Percent", 89, 23, QStringLiteral("100 %"),
-                                      QStringLiteral("zoom-original"), QStringLiteral("1:1"));
-    spbPreviewFirst = makeButton("spbPreviewFirst", 117, 23, QStringLiteral("First Page"),
-                                 QStringLiteral("go-first"), QStringLiteral("|<"));
-    spbPreviewPrior = makeButton("spbPreviewPrior", 143, 23, QStringLiteral("Prior Page"),
-                                 QStringLiteral("go-previous"), QStringLiteral("<"));
+    spbPreviewPrint =
+        makeButton("spbPreviewPrint", 12, 23, QStringLiteral("Print Report"), PreviewIcon::Print);
+    spbPreviewWhole =
+        makeButton("spbPreviewWhole", 38, 22, QStringLiteral("Whole Page"), PreviewIcon::WholePage);
+    spbPreviewWidth =
+        makeButton("spbPreviewWidth", 61, 23, QStringLiteral("Page Width"), PreviewIcon::PageWidth);
+    spbPreview100Percent =
+        makeButton("spbPreview100Percent", 89, 23, QStringLiteral("100 %"), PreviewIcon::Zoom100);
+    spbPreviewFirst =
+        makeButton("spbPreviewFirst", 117, 23, QStringLiteral("First Page"), PreviewIcon::First);
+    spbPreviewPrior =
+        makeButton("spbPreviewPrior", 143, 23, QStringLiteral("Prior Page"), PreviewIcon::Prior);
     mskPreviewPage = new QLineEdit(pnlPreviewBar);
     mskPreviewPage->setObjectName(QStringLiteral("mskPreviewPage"));
     mskPreviewPage->setGeometry(171, 1, 34, 22);
     mskPreviewPage->setAlignment(Qt::AlignCenter);
     mskPreviewPage->setAccessibleName(QStringLiteral("Page number"));
     mskPreviewPage->installEventFilter(this);
-    spbPreviewNext = makeButton("spbPreviewNext", 211, 22, QStringLiteral("Next Page"),
-                                QStringLiteral("go-next"), QStringLiteral(">"));
-    spbPreviewLast = makeButton("spbPreviewLast", 235, 22, QStringLiteral("Last Page"),
-                                QStringLiteral("go-last"), QStringLiteral(">|"));
+    spbPreviewNext = makeButton("spbPreviewNext", 211, 22, QStringLiteral("Next Page"), PreviewIcon::Next);
+    spbPreviewLast = makeButton("spbPreviewLast", 235, 22, QStringLiteral("Last Page"), PreviewIcon::Last);
     mskPreviewPercentage = new QLineEdit(pnlPreviewBar);
     mskPreviewPercentage->setObjectName(QStringLiteral("mskPreviewPercentage"));
     mskPreviewPercentage->setGeometry(264, 1, 37 + 6, 22);
     // Up to three digits and a fixed " %" that is display only.
-    mskPreviewPercentage->setInputMask(QStringLiteral("000 %;_"));
+    mskPreviewPercentage->setInputMask(QStringLiteral("000 %; "));
     mskPreviewPercentage->setFocusPolicy(Qt::ClickFocus);
     mskPreviewPercentage->setAccessibleName(QStringLiteral("Zoom percentage"));
     mskPreviewPercentage->clear();
-    spbPreviewSavePdf = makeButton("spbPreviewSavePdf", 312, 23, QStringLiteral("Save as PDF"),
-                                   QStringLiteral("document-save-as"), QStringLiteral("PDF"));
+    spbPreviewSavePdf =
+        makeButton("spbPreviewSavePdf", 312, 23, QStringLiteral("Save as PDF"), PreviewIcon::SavePdf);
 
     for (QToolButton* b : {spbPreviewWhole, spbPreviewWidth, spbPreview100Percent})
         b->setCheckable(true);
     spbPreview100Percent->setChecked(true);
+
+    placeChoices();
 
     ppViewer1 = new ReportViewer(this);
     ppViewer1->setGeometry(13, 88, 732, 385);
@@ -174,7 +173,7 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
 TReport20_frames::~TReport20_frames() = default;
 
 QToolButton* TReport20_frames::makeButton(const char* name, int x, int width, const QString& hint,
-                                          const QString& icon, const QString& fallback)
+                                          PreviewIcon icon)
 {
     auto* b = new QToolButton(pnlPreviewBar);
     b->setObjectName(QString::fromLatin1(name));
@@ -182,15 +181,28 @@ QToolButton* TReport20_frames::makeButton(const char* name, int x, int width, co
     b->setAutoRaise(true);
     b->setToolTip(hint);
     b->setAccessibleName(hint);
-    const QIcon i = QIcon::fromTheme(icon);
-    if (i.isNull()) {
-        b->setText(fallback);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    } else {
-        b->setIcon(i);
-    }
+    b->setIcon(previewIcon(icon));
     b->setFocusPolicy(Qt::TabFocus);
     return b;
+}
+
+// The lists stand where the design puts them unless their bold captions
+// need more room in the font in use; then they move right just enough.
+void TReport20_frames::placeChoices()
+{
+    const int captions = std::max(yearLabel->sizeHint().width(), officeLabel->sizeHint().width());
+    const int left = std::max(59, captions + 6);
+    const int shift = left - 59;
+    sComboBox1->move(left, 21);
+    sComboBox3->move(left, 52);
+    yearLabel->setGeometry(0, 21, left - 2, 22);
+    officeLabel->setGeometry(0, 52, left - 2, 22);
+    const int quarterWidth = quarterLabel->sizeHint().width();
+    const int quarterLeft = std::max(241 + shift, sComboBox1->geometry().right() + quarterWidth + 10);
+    sComboBox2->move(quarterLeft, 21);
+    quarterLabel->setGeometry(quarterLeft - quarterWidth - 4, 21, quarterWidth + 2, 22);
+    sComboBox3->resize(sComboBox2->geometry().right() - left + 1, 22);
+    pnlPreviewBar->move(std::max(407, sComboBox2->geometry().right() + 30), 33);
 }
 
 void TReport20_frames::AfterConstruction()

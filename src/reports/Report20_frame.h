@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CustomInfoFrames.h"
+#include "PreviewIcons.h"
 #include "ReportViewer.h"
 
 class QComboBox;
@@ -63,8 +64,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QToolButton* makeButton(const char* name, int x, int width, const QString& hint, const QString& icon,
-                            const QString& fallback);
+    QToolButton* makeButton(const char* name, int x, int width, const QString& hint, PreviewIcon icon);
+    void placeChoices();
     void render();
     void pressZoomButton(QToolButton* pressed);
     void AfterConstruction();
