@@ -206,7 +206,11 @@ const QImage& ReportViewer::pageImage(int index)
         });
         m_cache.erase(far);
     }
-    QImage img(pageSizePx(), QImage::Format_ARGB32_Premultiplied);
+    // Drawn at the screen's device pixels, so the page stays sharp on a
+    // scaled display.
+    const double dpr = devicePixelRatioF();
+    QImage img(pageSizePx() * dpr, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
     img.fill(palette().color(QPalette::Base));
     {
         QPainter p(&img);

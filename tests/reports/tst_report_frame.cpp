@@ -9,6 +9,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -277,6 +279,28 @@ private slots:
         frame.spbPreviewLast->click();
         frame.ppViewer1->viewport()->repaint();
         QVERIFY(frame.ppViewer1->pagesDrawn() <= 4);
+    }
+
+    void saveAsPdfWritesTheReportShown()
+    {
+        DbFixture db;
+        fill(db);
+        TReport20_frames frame;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("shown.pdf"));
+        frame.savePdf(file); // nothing shown yet: nothing written
+        QVERIFY(!QFile::exists(file));
+        choose(frame.sComboBox1, QStringLiteral("2024"));
+        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
+        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        frame.savePdf(file);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(out.contains(QStringLiteral("For the Quarter Ended September 30, 2024")));
+        QVERIFY(out.contains(QStringLiteral("Road 60")));
+        QVERIFY(!frame.ppViewer1->Busy());
     }
 
     void busyStateLocksTheBoxes()
