@@ -93,8 +93,8 @@ void ReportRenderer::drawBand(QPainter& p, const ReportBand& band, double top) c
             const QString& text = e.name == QLatin1String("ppLabel3") ? m_doc.quarterLine() : e.text;
             const FontSet& fs = fontFor(e.fontPt, e.bold);
             p.setFont(fs.font);
-            const double x = textLeft(e, fs.metrics.width(text));
-            p.drawText(QPointF(u(x), u(top + e.top + fs.metrics.ascent())), text);
+            const QRectF at = labelRect(e, text);
+            p.drawText(QPointF(u(at.left()), u(top + e.top + fs.metrics.ascent())), text);
             break;
         }
         case ElementKind::FieldText:
@@ -102,6 +102,13 @@ void ReportRenderer::drawBand(QPainter& p, const ReportBand& band, double top) c
             break;
         }
     }
+}
+
+QRectF ReportRenderer::labelRect(const ReportElement& label, const QString& text)
+{
+    const FontSet& fs = fontFor(label.fontPt, label.bold);
+    const double w = fs.metrics.width(text);
+    return QRectF(textLeft(label, w), label.top, w, fs.metrics.lineSpacing());
 }
 
 std::vector<QLineF> ReportRenderer::detailRules(const ReportDocument& document, const RowFragment& part)

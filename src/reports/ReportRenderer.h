@@ -4,6 +4,7 @@
 
 #include <QLineF>
 #include <QPageLayout>
+#include <QRectF>
 #include <vector>
 
 class QPainter;
@@ -25,6 +26,10 @@ public:
     // Prints pages `from` to `to` (1-based, inclusive; 0 means all) on a
     // printer or PDF writer whose page is the full paper (no margins).
     void print(QPagedPaintDevice& device, int from = 0, int to = 0) const;
+
+    // Where a label's text stands (mm, band coordinates): one line at its
+    // natural width around the point its alignment names.
+    static QRectF labelRect(const ReportElement& label, const QString& text);
 
     // The rules of a row part, in mm from the top-left of the printable area.
     static std::vector<QLineF> detailRules(const ReportDocument& document, const RowFragment& part);

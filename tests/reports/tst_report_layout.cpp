@@ -132,6 +132,21 @@ private slots:
         QCOMPARE(fullColumns.size(), 13);
     }
 
+    void labelsKeepTheirAlignmentPoint()
+    {
+        const ReportTemplate& t = Dep20Layout();
+        // Every quarter line with a year is wider than its designed box; it
+        // prints whole, centred on x 161.661.
+        const QRectF quarter = ReportRenderer::labelRect(
+            *t.find(QStringLiteral("ppLabel3")), QStringLiteral("For the Quarter Ended September 30, 2024"));
+        QVERIFY(quarter.width() > 42.333);
+        QVERIFY(qAbs(quarter.center().x() - 161.661) < kTol);
+        // A left-aligned label keeps its left edge whatever its width.
+        const ReportElement& mayor = *t.find(QStringLiteral("ppLabel52"));
+        const QRectF r = ReportRenderer::labelRect(mayor, mayor.text);
+        QCOMPARE(r.left(), 182.034);
+    }
+
     void summaryMovesToANewPage()
     {
         // 13 one-line rows leave 147.372 - 13 * 6.085 = 68.267 mm < 71.967.
