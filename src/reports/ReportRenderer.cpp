@@ -104,6 +104,18 @@ void ReportRenderer::drawBand(QPainter& p, const ReportBand& band, double top) c
     }
 }
 
+double ReportRenderer::fieldFontSize(const ReportElement& field, const QString& text)
+{
+    const double w = fontFor(field.fontPt, field.bold).metrics.width(text);
+    if (!field.amount || w <= field.width)
+        return field.fontPt;
+    // A cut amount would print a different number.
+    double pt = std::floor(field.fontPt * field.width / w * 10) / 10;
+    while (pt > 1 && fontFor(pt, field.bold).metrics.width(text) > field.width)
+        pt -= 0.1;
+    return pt;
+}
+
 QRectF ReportRenderer::labelRect(const ReportElement& label, const QString& text)
 {
     const FontSet& fs = fontFor(label.fontPt, label.bold);
@@ -175,9 +187,11 @@ void ReportRenderer::drawRow(QPainter& p, const RowFragment& part) const
         const QString& text = row.texts[f];
         if (text.isEmpty())
             continue;
-        p.setFont(fs.font);
-        const double w = fs.metrics.width(text);
-        const QPointF at(u(textLeft(e, w)), u(top + e.top + fs.metrics.ascent()));
+        const double pt = e.amount ? fieldFontSize(e, text) : e.fontPt;
+        const FontSet& font = pt == e.fontPt ? fs : fontFor(pt, e.bold);
+        p.setFont(font.font);
+        const double w = font.metrics.width(text);
+        const QPointF at(u(textLeft(e, w)), u(top + e.top + font.metrics.ascent()));
         if (w <= e.width) {
             p.drawText(at, text);
             continue;

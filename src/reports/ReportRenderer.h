@@ -31,6 +31,10 @@ public:
     // natural width around the point its alignment names.
     static QRectF labelRect(const ReportElement& label, const QString& text);
 
+    // The font size a field text prints in: its own, except for an amount
+    // wider than its box, which is set smaller to show every digit.
+    static double fieldFontSize(const ReportElement& field, const QString& text);
+
     // The rules of a row part, in mm from the top-left of the printable area.
     static std::vector<QLineF> detailRules(const ReportDocument& document, const RowFragment& part);
 

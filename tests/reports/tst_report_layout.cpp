@@ -147,6 +147,21 @@ private slots:
         QCOMPARE(r.left(), 182.034);
     }
 
+    void largeAmountsPrintEveryDigit()
+    {
+        const ReportElement& e = *Dep20Layout().find(QStringLiteral("ppDBText4"));
+        QCOMPARE(ReportRenderer::fieldFontSize(e, QStringLiteral("1,234,567.50")), 8.0);
+        const QString largest =
+            formatAmount(QStringLiteral("-9999999999999.99"), QLocale(QStringLiteral("en_US")));
+        const double pt = ReportRenderer::fieldFontSize(e, largest);
+        QVERIFY(pt < 8);
+        QVERIFY(pt > 4);
+        QVERIFY(ReportFontMetrics(pt, false).width(largest) <= e.width);
+        // Other field texts keep their size and are cut at the box.
+        const ReportElement& type = *Dep20Layout().find(QStringLiteral("ppDBText2"));
+        QCOMPARE(ReportRenderer::fieldFontSize(type, QString(45, QLatin1Char('W'))), 8.0);
+    }
+
     void summaryMovesToANewPage()
     {
         // 13 one-line rows leave 147.372 - 13 * 6.085 = 68.267 mm < 71.967.
