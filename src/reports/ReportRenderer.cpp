@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -230,7 +231,7 @@ void ReportRenderer::drawPage(QPainter& painter, int index, double pixelsPerMm) 
     painter.restore();
 }
 
-void ReportRenderer::print(QPagedPaintDevice& device, int from, int to) const
+void ReportRenderer::print(QPagedPaintDevice& device, int from, int to, int copies) const
 {
     const int count = m_doc.pageCount();
     if (from <= 0)
@@ -242,10 +243,14 @@ void ReportRenderer::print(QPagedPaintDevice& device, int from, int to) const
     if (!painter.begin(&device))
         throw QuorvelError(QStringLiteral("The report could not be started on the output device."));
     const double pixelsPerMm = device.logicalDpiX() / 25.4;
-    for (int i = from; i <= to; ++i) {
-        if (i > from)
-            device.newPage();
-        drawPage(painter, i - 1, pixelsPerMm);
+    bool first = true;
+    for (int copy = 0; copy < std::max(1, copies); ++copy) {
+        for (int i = from; i <= to; ++i) {
+            if (!first)
+                device.newPage();
+            first = false;
+            drawPage(painter, i - 1, pixelsPerMm);
+        }
     }
     painter.end();
 }

@@ -24,8 +24,9 @@ public:
     void drawPage(QPainter& painter, int index, double pixelsPerMm) const;
 
     // Prints pages `from` to `to` (1-based, inclusive; 0 means all) on a
-    // printer or PDF writer whose page is the full paper (no margins).
-    void print(QPagedPaintDevice& device, int from = 0, int to = 0) const;
+    // printer or PDF writer whose page is the full paper (no margins),
+    // `copies` times over (for printers that cannot make copies themselves).
+    void print(QPagedPaintDevice& device, int from = 0, int to = 0, int copies = 1) const;
 
     // Where a label's text stands (mm, band coordinates): one line at its
     // natural width around the point its alignment names.

@@ -261,7 +261,10 @@ void ReportViewer::Print()
     } scope{this};
     setBusy(true);
     const bool range = printer.printRange() == QPrinter::PageRange;
-    ReportRenderer(*m_doc).print(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+    // Most print systems make the copies; otherwise the pages go out again.
+    const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
+    ReportRenderer(*m_doc).print(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0,
+                                 copies);
 }
 
 } // namespace quorvel

@@ -4,7 +4,9 @@
 #include "Errors.h"
 #include "ReportDocument.h"
 #include "ReportPdf.h"
+#include "ReportRenderer.h"
 
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -96,6 +98,25 @@ private slots:
               QStringLiteral("Head of Implementing Office")})
             QVERIFY2(text.contains(t), qPrintable(t));
         QCOMPARE(int(text.count(QStringLiteral("Certified Correct:"))), 1);
+    }
+
+    void pageRangeAndCopies()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("range.pdf"));
+        std::vector<ReportRow> rows;
+        for (int i = 0; i < 60; ++i)
+            rows.push_back(row(QStringLiteral("Road number %1").arg(i)));
+        const ReportDocument doc(std::move(rows), {});
+        QVERIFY(doc.pageCount() >= 3);
+        {
+            QPdfWriter writer(file);
+            ReportRenderer(doc).print(writer, 2, 3, 2);
+        }
+        QVERIFY(pdfInfo(file).contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n"))));
+        const QString text = pdfText(file);
+        QVERIFY(!text.contains(QStringLiteral("Road number 0\n")));
+        QCOMPARE(int(text.count(QStringLiteral("Road number 30\n"))), 2);
     }
 
     void noRowsIsOneBlankPage()
