@@ -8,6 +8,9 @@
 #include "Home_frame.h"
 #include "IniFiles.h"
 #include "MemoryTrim.h"
+#include "Office_frame.h"
+#include "Report20_frame.h"
+#include "Transaction_frame.h"
 #include "PopupScaling.h"
 #include "ScalingRules.h"
 #include "Session.h"
@@ -87,6 +90,9 @@ TMainForm::TMainForm(QWidget* parent, const QString& iniName) : QMainWindow(pare
 
     buildTabStrip();
     layout->addWidget(m_tabs);
+    connectFrameButton(m_officeButton, &TOffice_frames::staticMetaObject);
+    connectFrameButton(m_transactionButton, &TTransaction_frames::staticMetaObject);
+    connectFrameButton(m_reportButton, &TReport20_frames::staticMetaObject);
     m_content = new QWidget(central);
     m_content->setObjectName(QStringLiteral("ContentArea"));
     auto* contentLayout = new QVBoxLayout(m_content);

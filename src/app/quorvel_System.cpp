@@ -1,22 +1,31 @@
 #include "Activation_form.h"
 #include "DataConn.h"
 #include "ForgotPass_form.h"
-#include "Office_frame.h"
 #include "QuorvelApplication.h"
+#include "ReportCommandLine.h"
 #include "Session.h"
 #include "SingleInstance.h"
 #include "StartUp.h"
 #include "TransactionOp_Form.h"
-#include "Transaction_frame.h"
 #include "Welcome_form.h"
 #include "changepass_form.h"
 #include "quorvelSystem_app.h"
 
+#include <QDir>
+
 int main(int argc, char** argv)
 {
     using namespace quorvel;
+    // The headless report runs without a display and beside a running client.
+    const bool reportPdf = ReportCommandLine::requested(argc, argv);
+    if (reportPdf)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QuorvelApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel_System"));
+    if (reportPdf)
+        return ReportCommandLine::run(
+            QCoreApplication::arguments(),
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("System_Control.ini")));
 
     // A second start brings the running window forward and ends.
     SingleInstance single(QStringLiteral("TMainForm|") + TMainForm::kCaption);
@@ -31,9 +40,6 @@ int main(int argc, char** argv)
         mainForm.raise();
         mainForm.activateWindow();
     });
-
-    mainForm.connectFrameButton(mainForm.officeButton(), &TOffice_frames::staticMetaObject);
-    mainForm.connectFrameButton(mainForm.transactionButton(), &TTransaction_frames::staticMetaObject);
 
     TDataCon dataCon;
     DataCon = &dataCon;

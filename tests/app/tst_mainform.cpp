@@ -157,6 +157,7 @@ private slots:
     {
         TMainForm form(nullptr, iniPath());
         form.setTabStripShown(true);
+        QObject::disconnect(form.officeButton(), nullptr, &form, nullptr);
         form.connectFrameButton(form.officeButton(), &FrameA::staticMetaObject);
         form.tabStrip()->setCurrentIndex(1);
         QTest::mouseClick(form.officeButton(), Qt::LeftButton);
@@ -169,6 +170,36 @@ private slots:
 
         form.tabStrip()->setCurrentIndex(0); // the menu tab opens the menu only
         QCOMPARE(form.tabStrip()->currentIndex(), 2);
+    }
+
+    void tabButtonsOpenTheirFrames_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("frameClass");
+        QTest::newRow("Office") << "OfficeButton" << "quorvel::TOffice_frames";
+        QTest::newRow("Transaction") << "TransactionButton" << "quorvel::TTransaction_frames";
+        QTest::newRow("20% Development") << "ReportButton" << "quorvel::TReport20_frames";
+    }
+    void tabButtonsOpenTheirFrames()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, frameClass);
+        test::DbFixture db;
+        db.run(QStringLiteral("INSERT INTO offices (officeid, off_name, oper_res, implementor_off) "
+                              "OVERRIDING SYSTEM VALUE VALUES (1, 'Planning', 1, 1)"));
+        session().officeid = QStringLiteral("1");
+        Msg::setAutoAnswer(true, QMessageBox::Ok);
+        TMainForm form(nullptr, iniPath());
+        form.setTabStripShown(true);
+        auto* b = form.findChild<QToolButton*>(button);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(form.CurrentFrame());
+        QCOMPARE(QString::fromLatin1(form.CurrentFrame()->metaObject()->className()), frameClass);
+        QVERIFY(Msg::takeShown().isEmpty());
+        QVERIFY(b->isEnabled());
+        form.CreateNewFrame(&THome_frames::staticMetaObject, nullptr);
+        session().officeid.clear();
     }
 
     void frameErrorsAreShown()

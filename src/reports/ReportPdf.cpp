@@ -1,0 +1,29 @@
+#include "ReportPdf.h"
+
+#include "Errors.h"
+#include "ReportDocument.h"
+#include "ReportRenderer.h"
+
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace quorvel {
+
+void writeReportPdf(const ReportDocument& document, const QString& fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw QuorvelError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(
+            QStringLiteral("Report of Fund Utilization and Status of Program/Project Implementation"));
+        writer.setCreator(QStringLiteral("quorvel_System"));
+        writer.setResolution(1200);
+        ReportRenderer(document).print(writer);
+    }
+    if (!file.commit())
+        throw QuorvelError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
+}
+
+} // namespace quorvel

@@ -1,0 +1,270 @@
+#include "ReportViewer.h"
+
+#include "ReportRenderer.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel {
+
+namespace {
+constexpr size_t kCachedPages = 8;
+}
+
+ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setObjectName(QStringLiteral("ppViewer1"));
+    setAccessibleName(QStringLiteral("Report preview"));
+    setFocusPolicy(Qt::StrongFocus);
+    verticalScrollBar()->setSingleStep(20);
+    horizontalScrollBar()->setSingleStep(20);
+}
+
+ReportViewer::~ReportViewer() = default;
+
+void ReportViewer::setReport(std::shared_ptr<const ReportDocument> document)
+{
+    m_doc = std::move(document);
+    m_cache.clear();
+    m_page = 0;
+    recalcZoom();
+    updateScrollBars();
+    scrollToPage(0);
+    viewport()->update();
+    emit PageChange();
+}
+
+int ReportViewer::pageCount() const
+{
+    return m_doc ? m_doc->pageCount() : 0;
+}
+
+double ReportViewer::pixelsPerMm() const
+{
+    return logicalDpiX() / 25.4 * m_zoom / 100.0;
+}
+
+QSize ReportViewer::pageSizePx() const
+{
+    const ReportTemplate& t = m_doc ? m_doc->layout() : Dep20Layout();
+    return QSize(int(std::lround(t.paperWidth * pixelsPerMm())),
+                 int(std::lround(t.paperHeight * pixelsPerMm())));
+}
+
+void ReportViewer::recalcZoom()
+{
+    const ReportTemplate& t = m_doc ? m_doc->layout() : Dep20Layout();
+    const double full = logicalDpiX() / 25.4; // pixels per mm at 100 %
+    const double w = std::max(1, viewport()->width() - 2 * kGap);
+    const double h = std::max(1, viewport()->height() - 2 * kGap);
+    switch (m_setting) {
+    case zsWholePage:
+        m_zoom = 100.0 * std::min(w / (t.paperWidth * full), h / (t.paperHeight * full));
+        break;
+    case zsPageWidth:
+        m_zoom = 100.0 * w / (t.paperWidth * full);
+        break;
+    case zs100Percent:
+        m_zoom = 100;
+        break;
+    case zsPercentage:
+        break;
+    }
+    m_zoom = std::max(m_zoom, 1.0);
+}
+
+int ReportViewer::CalculatedZoom() const
+{
+    return int(std::lround(m_zoom));
+}
+
+void ReportViewer::setZoomSetting(ZoomSetting setting)
+{
+    m_setting = setting;
+    const double before = m_zoom;
+    recalcZoom();
+    if (before != m_zoom)
+        m_cache.clear();
+    updateScrollBars();
+    scrollToPage(m_page);
+    viewport()->update();
+}
+
+void ReportViewer::setZoomPercentage(int percent)
+{
+    m_setting = zsPercentage;
+    const double z = std::clamp(percent, 25, 250);
+    if (z != m_zoom)
+        m_cache.clear();
+    m_zoom = z;
+    updateScrollBars();
+    scrollToPage(m_page);
+    viewport()->update();
+}
+
+void ReportViewer::updateScrollBars()
+{
+    const QSize page = pageSizePx();
+    const int n = pageCount();
+    const int totalH = n ? kGap + n * (page.height() + kGap) : 0;
+    const int totalW = n ? page.width() + 2 * kGap : 0;
+    const QSize vp = viewport()->size();
+    m_scrolling = true;
+    verticalScrollBar()->setPageStep(vp.height());
+    verticalScrollBar()->setRange(0, std::max(0, totalH - vp.height()));
+    horizontalScrollBar()->setPageStep(vp.width());
+    horizontalScrollBar()->setRange(0, std::max(0, totalW - vp.width()));
+    m_scrolling = false;
+}
+
+void ReportViewer::scrollToPage(int index)
+{
+    const int step = pageSizePx().height() + kGap;
+    m_scrolling = true;
+    verticalScrollBar()->setValue(index * step);
+    m_scrolling = false;
+}
+
+void ReportViewer::setCurrentPage(int index, bool scroll)
+{
+    if (!m_doc)
+        return;
+    index = std::clamp(index, 0, pageCount() - 1);
+    if (scroll)
+        scrollToPage(index);
+    if (index == m_page)
+        return;
+    m_page = index;
+    viewport()->update();
+    emit PageChange();
+}
+
+void ReportViewer::FirstPage()
+{
+    GotoPage(1);
+}
+void ReportViewer::PriorPage()
+{
+    GotoPage(AbsolutePageNo() - 1);
+}
+void ReportViewer::NextPage()
+{
+    GotoPage(AbsolutePageNo() + 1);
+}
+void ReportViewer::LastPage()
+{
+    GotoPage(pageCount());
+}
+void ReportViewer::GotoPage(int page)
+{
+    setCurrentPage(page - 1, true);
+}
+
+void ReportViewer::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit PrintStateChange();
+}
+
+void ReportViewer::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    if (m_scrolling || !m_doc)
+        return;
+    // The page that fills the upper half of the view is the page shown.
+    const int step = pageSizePx().height() + kGap;
+    setCurrentPage((verticalScrollBar()->value() + step / 2) / std::max(1, step), false);
+}
+
+void ReportViewer::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (m_setting != zsPercentage) {
+        const double before = m_zoom;
+        recalcZoom();
+        if (before != m_zoom)
+            m_cache.clear();
+    }
+    updateScrollBars();
+}
+
+const QImage& ReportViewer::pageImage(int index)
+{
+    auto it = m_cache.find(index);
+    if (it != m_cache.end())
+        return it->second;
+    while (m_cache.size() >= kCachedPages) {
+        // Forget the page farthest from the one shown.
+        auto far = std::max_element(m_cache.begin(), m_cache.end(), [this](const auto& a, const auto& b) {
+            return std::abs(a.first - m_page) < std::abs(b.first - m_page);
+        });
+        m_cache.erase(far);
+    }
+    // Drawn at the screen's device pixels, so the page stays sharp on a
+    // scaled display.
+    const double dpr = devicePixelRatioF();
+    QImage img(pageSizePx() * dpr, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(palette().color(QPalette::Base));
+    {
+        QPainter p(&img);
+        ReportRenderer(*m_doc).drawPage(p, index, pixelsPerMm());
+    }
+    ++m_pagesDrawn;
+    return m_cache.emplace(index, std::move(img)).first->second;
+}
+
+void ReportViewer::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
+    if (!m_doc)
+        return;
+    const QSize page = pageSizePx();
+    const int step = page.height() + kGap;
+    const int scrollY = verticalScrollBar()->value();
+    const int left =
+        std::max(kGap, (viewport()->width() - page.width()) / 2) - horizontalScrollBar()->value();
+    const int first = std::max(0, (scrollY - kGap) / std::max(1, step));
+    for (int i = first; i < pageCount(); ++i) {
+        const int top = kGap + i * step - scrollY;
+        if (top > viewport()->height())
+            break;
+        p.drawImage(QPoint(left, top), pageImage(i));
+    }
+}
+
+void ReportViewer::Print()
+{
+    if (m_busy || !m_doc)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_doc->layout().jobName);
+    printer.setFullPage(true);
+    printer.setPageLayout(reportPageLayout(m_doc->layout()));
+    QPrintDialog dialog(&printer, this);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    struct BusyScope
+    {
+        ReportViewer* v;
+        ~BusyScope() { v->setBusy(false); }
+    } scope{this};
+    setBusy(true);
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    // Most print systems make the copies; otherwise the pages go out again.
+    const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
+    ReportRenderer(*m_doc).print(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0,
+                                 copies);
+}
+
+} // namespace quorvel

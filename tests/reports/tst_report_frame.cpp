@@ -1,0 +1,322 @@
+// The report frame: lists, the three choice handlers and their render and
+// quarter-line rules, the page box, the zoom box and buttons.
+#include "DataConn.h"
+#include "DbFixture.h"
+#include "Dep20Report.h"
+#include "MessageBoxes.h"
+#include "Report20Rules.h"
+#include "Report20_frame.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+void fill(const DbFixture& db)
+{
+    db.run(QStringLiteral(
+        "INSERT INTO offices (officeid, off_name, oper_res, implementor_off) OVERRIDING SYSTEM VALUE VALUES "
+        " (1, 'City Engineering Office', 0, 1), (2, 'City Health Office', 0, 1), (3, 'City Budget Office', "
+        "2, 0);"
+        "INSERT INTO dev_prog (title_dev, officeid, implement_period, exclucive_years) "
+        " SELECT 'Road ' || g, 1, '3 Quarter', '2024-01-01' FROM generate_series(1, 60) g;"
+        "INSERT INTO dev_prog (title_dev, officeid, implement_period, exclucive_years) VALUES "
+        " ('Clinic', 2, '1 Quarter', '2023-01-01'), ('Open road', 1, '', NULL);"));
+}
+
+void choose(QComboBox* box, const QString& text)
+{
+    const int i = box->findText(text);
+    QVERIFY(i >= 0);
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+}
+
+int zoomBox(const TReport20_frames& f)
+{
+    return Report20Rules::zoomFromText(f.mskPreviewPercentage->text());
+}
+
+} // namespace
+
+class TestReportFrame final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        Dep20Report().ppLabel3 = kQuarterLineDefault;
+        Msg::setAutoAnswer(true);
+        Msg::takeShown();
+    }
+    void cleanup() { Msg::clearTestHook(); }
+
+    void quarterLine_data()
+    {
+        QTest::addColumn<QString>("quarter");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("1") << "1 Quarter"
+                           << "For the Quarter Ended March 31, 2024";
+        QTest::newRow("2") << "2 Quarter"
+                           << "For the Quarter Ended June 30, 2024";
+        QTest::newRow("3") << "3 Quarter"
+                           << "For the Quarter Ended September 30, 2024";
+        QTest::newRow("4") << "4 Quarter"
+                           << "For the Quarter Ended December 31, 2024";
+        QTest::newRow("exact comparison") << "3 quarter" << QString();
+    }
+    void quarterLine()
+    {
+        QFETCH(QString, quarter);
+        QFETCH(QString, caption);
+        QCOMPARE(Report20Rules::quarterCaption(quarter, QStringLiteral("2024")), caption);
+    }
+
+    void zoomText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("applied");
+        QTest::newRow("below") << "5" << 25;
+        QTest::newRow("above") << "999" << 250;
+        QTest::newRow("empty") << "" << 100;
+        QTest::newRow("with sign") << "150 %" << 150;
+    }
+    void zoomText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, applied);
+        QCOMPARE(Report20Rules::clampZoom(Report20Rules::zoomFromText(text)), applied);
+    }
+
+    void listsAtConstruction()
+    {
+        DbFixture db;
+        fill(db);
+        TReport20_frames frame;
+        QCOMPARE(frame.sComboBox1->count(), 2);
+        QCOMPARE(frame.sComboBox1->itemText(0), QStringLiteral("2024"));
+        QCOMPARE(frame.sComboBox3->count(), 2);
+        QCOMPARE(frame.sComboBox3->itemText(1), QStringLiteral("City Health Office"));
+        for (QComboBox* c : {frame.sComboBox1, frame.sComboBox2, frame.sComboBox3})
+            QCOMPARE(c->currentIndex(), -1);
+        QVERIFY(frame.isEnabled());
+        QVERIFY(!frame.ppViewer1->report());
+        QVERIFY(frame.mskPreviewPage->text().isEmpty());
+        QVERIFY(frame.spbPreview100Percent->isChecked());
+        QCOMPARE(frame.sComboBox1->objectName(), QStringLiteral("sComboBox1"));
+        QCOMPARE(frame.sComboBox1->accessibleName(), QStringLiteral("Year"));
+    }
+
+    void choicesRenderByTheRules()
+    {
+        DbFixture db;
+        fill(db);
+        TReport20_frames frame;
+        frame.resize(1000, 700);
+
+        // A year alone sets its parameter only.
+        choose(frame.sComboBox1, QStringLiteral("2023"));
+        QCOMPARE(DataCon->Dep20ReportQuery->param(QStringLiteral("value")).toString(),
+                 QStringLiteral("2023-01-01"));
+        choose(frame.sComboBox1, QStringLiteral("2024"));
+        QCOMPARE(DataCon->Dep20ReportQuery->param(QStringLiteral("value")).toString(),
+                 QStringLiteral("2024-01-01"));
+        QVERIFY(!frame.ppViewer1->report());
+
+        // A quarter sets the line but does not render.
+        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
+        QCOMPARE(Dep20Report().ppLabel3, QStringLiteral("For the Quarter Ended September 30, 2024"));
+        QVERIFY(!frame.ppViewer1->report());
+
+        // The office renders, with the quarter line.
+        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        auto first = frame.ppViewer1->report();
+        QVERIFY(first);
+        QCOMPARE(first->rowCount(), 61);
+        QCOMPARE(first->quarterLine(), QStringLiteral("For the Quarter Ended September 30, 2024"));
+        QCOMPARE(frame.mskPreviewPage->text(), QStringLiteral("1"));
+        QCOMPARE(zoomBox(frame), 100);
+        // The preview draws what shows, not the whole report.
+        QVERIFY(first->pageCount() >= 3);
+
+        // A quarter choice keeps the pages shown; a later year choice renders
+        // them anew and the line still names the year the quarter was chosen in.
+        choose(frame.sComboBox2, QStringLiteral("1 Quarter"));
+        QCOMPARE(frame.ppViewer1->report(), first);
+        choose(frame.sComboBox1, QStringLiteral("2023"));
+        QVERIFY(frame.ppViewer1->report() != first);
+        QCOMPARE(frame.ppViewer1->report()->quarterLine(),
+                 QStringLiteral("For the Quarter Ended March 31, 2024"));
+        QCOMPARE(frame.ppViewer1->report()->rowCount(), 1); // only the office's row without a year
+        QVERIFY(Msg::takeShown().isEmpty());
+    }
+
+    void officeFirstListsRowsWithoutAYear()
+    {
+        DbFixture db;
+        fill(db);
+        TReport20_frames frame;
+        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        QVERIFY(frame.ppViewer1->report());
+        QCOMPARE(frame.ppViewer1->report()->rowCount(), 1);
+        QCOMPARE(frame.ppViewer1->report()->quarterLine(), QStringLiteral("For the Quarter Ended"));
+    }
+
+    void typedKeysChangeNoList()
+    {
+        DbFixture db;
+        fill(db);
+        TReport20_frames frame;
+        QTest::keyClicks(frame.sComboBox2, QStringLiteral("4"));
+        QTest::keyClicks(frame.sComboBox3, QStringLiteral("City"));
+        QCOMPARE(frame.sComboBox2->currentIndex(), -1);
+        QCOMPARE(frame.sComboBox3->currentIndex(), -1);
+        // Arrow keys pick an item and count as a choice.
+        QTest::keyClick(frame.sComboBox1, Qt::Key_Down);
+        QCOMPARE(frame.sComboBox1->currentIndex(), 0);
+        QCOMPARE(DataCon->Dep20ReportQuery->param(QStringLiteral("value")).toString(),
+                 QStringLiteral("2024-01-01"));
+    }
+
+    void pageBoxAndPaging()
+    {
+        DbFixture db;
+        fill(db);
+        TReport20_frames frame;
+        frame.resize(1000, 700);
+        choose(frame.sComboBox1, QStringLiteral("2024"));
+        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
+        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        const int pages = frame.ppViewer1->pageCount();
+        QVERIFY(pages >= 3);
+
+        frame.spbPreviewLast->click();
+        QCOMPARE(frame.ppViewer1->AbsolutePageNo(), pages);
+        QCOMPARE(frame.mskPreviewPage->text(), QString::number(pages));
+        frame.spbPreviewPrior->click();
+        QCOMPARE(frame.mskPreviewPage->text(), QString::number(pages - 1));
+
+        // Letters are dropped; digits and Enter go to the page.
+        frame.mskPreviewPage->clear(); // an empty box shows "1" and goes there
+        QCOMPARE(frame.mskPreviewPage->text(), QStringLiteral("1"));
+        QCOMPARE(frame.ppViewer1->AbsolutePageNo(), 1);
+        frame.mskPreviewPage->selectAll();
+        QTest::keyClicks(frame.mskPreviewPage, QStringLiteral("x2"));
+        QCOMPARE(frame.mskPreviewPage->text(), QStringLiteral("2"));
+        QCOMPARE(frame.ppViewer1->AbsolutePageNo(), 2);
+
+        // A number that is not a whole number is an error; the page stays.
+        frame.mskPreviewPage->setText(QStringLiteral("99999999999"));
+        const auto shown = Msg::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].icon, QMessageBox::Critical);
+        QCOMPARE(frame.ppViewer1->AbsolutePageNo(), 2);
+    }
+
+    void zoomBoxAndButtons()
+    {
+        DbFixture db;
+        fill(db);
+        TReport20_frames frame;
+        frame.resize(1000, 700);
+        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        const auto enter = [&](const QString& typed) {
+            frame.mskPreviewPercentage->clear();
+            frame.mskPreviewPercentage->setCursorPosition(0);
+            QTest::keyClicks(frame.mskPreviewPercentage, typed);
+            QTest::keyClick(frame.mskPreviewPercentage, Qt::Key_Return);
+        };
+        enter(QStringLiteral("5"));
+        QCOMPARE(frame.ppViewer1->CalculatedZoom(), 25);
+        QCOMPARE(zoomBox(frame), 25);
+        QVERIFY(!frame.spbPreview100Percent->isChecked());
+        enter(QStringLiteral("999"));
+        QCOMPARE(frame.ppViewer1->CalculatedZoom(), 250);
+        QCOMPARE(zoomBox(frame), 250);
+        enter(QString());
+        QCOMPARE(frame.ppViewer1->CalculatedZoom(), 100);
+        QCOMPARE(zoomBox(frame), 100);
+
+        frame.spbPreview100Percent->click();
+        QVERIFY(frame.spbPreview100Percent->isChecked());
+        frame.spbPreviewWidth->click();
+        QVERIFY(frame.spbPreviewWidth->isChecked());
+        QVERIFY(!frame.spbPreview100Percent->isChecked());
+        const int width = frame.ppViewer1->CalculatedZoom();
+        QVERIFY(width != 100);
+        QCOMPARE(zoomBox(frame), width);
+        frame.spbPreviewWhole->click();
+        QVERIFY(frame.ppViewer1->CalculatedZoom() < width);
+        QCOMPARE(zoomBox(frame), frame.ppViewer1->CalculatedZoom());
+    }
+
+    void previewDrawsOnlyThePagesInView()
+    {
+        DbFixture db;
+        fill(db);
+        db.run(QStringLiteral(
+            "INSERT INTO dev_prog (title_dev, officeid, implement_period, exclucive_years) "
+            "SELECT 'Bridge ' || g, 1, '3 Quarter', '2024-01-01' FROM generate_series(1, 500) g"));
+        TReport20_frames frame;
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        choose(frame.sComboBox1, QStringLiteral("2024"));
+        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
+        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        frame.ppViewer1->viewport()->repaint();
+        QVERIFY(frame.ppViewer1->pageCount() > 20);
+        QVERIFY(frame.ppViewer1->pagesDrawn() >= 1);
+        QVERIFY(frame.ppViewer1->pagesDrawn() <= 2);
+        frame.spbPreviewLast->click();
+        frame.ppViewer1->viewport()->repaint();
+        QVERIFY(frame.ppViewer1->pagesDrawn() <= 4);
+    }
+
+    void saveAsPdfWritesTheReportShown()
+    {
+        DbFixture db;
+        fill(db);
+        TReport20_frames frame;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("shown.pdf"));
+        frame.savePdf(file); // nothing shown yet: nothing written
+        QVERIFY(!QFile::exists(file));
+        choose(frame.sComboBox1, QStringLiteral("2024"));
+        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
+        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        frame.savePdf(file);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(out.contains(QStringLiteral("For the Quarter Ended September 30, 2024")));
+        QVERIFY(out.contains(QStringLiteral("Road 60")));
+        QVERIFY(!frame.ppViewer1->Busy());
+    }
+
+    void busyStateLocksTheBoxes()
+    {
+        DbFixture db;
+        fill(db);
+        TReport20_frames frame;
+        frame.ppViewer1->setBusy(true);
+        QVERIFY(!frame.mskPreviewPage->isEnabled());
+        QVERIFY(!frame.mskPreviewPercentage->isEnabled());
+        QCOMPARE(frame.ppViewer1->cursor().shape(), Qt::WaitCursor);
+        frame.ppViewer1->setBusy(false);
+        QVERIFY(frame.mskPreviewPage->isEnabled());
+        QCOMPARE(frame.ppViewer1->cursor().shape(), Qt::ArrowCursor);
+    }
+};
+
+QTEST_MAIN(TestReportFrame)
+#include "tst_report_frame.moc"
