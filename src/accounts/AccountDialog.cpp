@@ -1,9 +1,7 @@
 #include "AccountDialog.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QLayout>
-#include <QMainWindow>
 
 namespace quorvel {
 
@@ -15,16 +13,6 @@ void setupAccountDialog(QDialog* dialog)
     dialog->setModal(true);
     if (dialog->layout())
         dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
-}
-
-void centreOnMainWindow(QDialog* dialog)
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow*>(w) && w->isVisible()) {
-            dialog->move(w->frameGeometry().center() - dialog->rect().center());
-            return;
-        }
-    }
 }
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "Activation_form.h"
 
 #include "AccountDialog.h"
+#include "MainShell.h"
 #include "ActivationRules.h"
 #include "ButtonGuard.h"
 #include "ErrorGuard.h"

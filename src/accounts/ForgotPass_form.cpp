@@ -1,6 +1,7 @@
 #include "ForgotPass_form.h"
 
 #include "AccountDialog.h"
+#include "MainShell.h"
 #include "ErrorGuard.h"
 #include "GeneratePassword.h"
 #include "RecoveryRules.h"

@@ -1,6 +1,7 @@
 #include "Signup_form.h"
 
 #include "AccountDialog.h"
+#include "MainShell.h"
 #include "Activation_form.h"
 #include "ErrorGuard.h"
 #include "SignupRules.h"

@@ -1,6 +1,7 @@
 #include "changepass_form.h"
 
 #include "AccountDialog.h"
+#include "MainShell.h"
 #include "ButtonGuard.h"
 #include "ChangePassRules.h"
 #include "ErrorGuard.h"

@@ -4,6 +4,7 @@
 #include "ButtonGuard.h"
 #include "ErrorGuard.h"
 #include "FormPlacement.h"
+#include "MainShell.h"
 #include "MessageBoxes.h"
 
 #include <QGridLayout>

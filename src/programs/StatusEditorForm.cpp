@@ -5,6 +5,7 @@
 #include "ChoiceOnly.h"
 #include "ErrorGuard.h"
 #include "FormPlacement.h"
+#include "MainShell.h"
 #include "MessageBoxes.h"
 #include "StatusSave.h"
 

@@ -10,6 +10,7 @@
 #include "MessageBoxes.h"
 #include "QuorvelApplication.h"
 #include "Session.h"
+#include "SkinManager.h"
 #include "StartUp.h"
 #include "quorvelSystem_app.h"
 
@@ -258,11 +259,12 @@ private slots:
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<bool>("active");
         QTest::addColumn<QString>("name");
-        QTest::newRow("missing means on") << QByteArray("[Control]\n") << true << QString();
+        const QString start = QStringLiteral("Notes Leather (internal)"); // the start skin
+        QTest::newRow("missing means on") << QByteArray("[Control]\n") << true << start;
         QTest::newRow("1 is on") << QByteArray("[Control]\nSkinActive=1\nSkinName=Night\n") << true
                                  << "Night";
-        QTest::newRow("2 is off") << QByteArray("[Control]\nSkinActive=2\n") << false << QString();
-        QTest::newRow("text is off") << QByteArray("[Control]\nSkinActive=on\n") << false << QString();
+        QTest::newRow("2 is off") << QByteArray("[Control]\nSkinActive=2\n") << false << start;
+        QTest::newRow("text is off") << QByteArray("[Control]\nSkinActive=on\n") << false << start;
     }
     void skinKeys()
     {
@@ -281,8 +283,8 @@ private slots:
             TMainForm form(nullptr, iniPath());
             form.move(50, 60);
             form.resize(950, 600);
-            form.skinSettings().SkinName = QStringLiteral("Night");
-            form.skinSettings().SkinActive = false;
+            form.sSkinManager1()->setSkinName(QStringLiteral("Night"));
+            form.sSkinManager1()->setActive(false);
             form.close();
         }
         const auto get = [&](const char* key) {
@@ -308,7 +310,7 @@ private slots:
         TMainForm form(nullptr, iniPath());
         form.showMaximized();
         QTRY_VERIFY(form.isMaximized());
-        form.skinSettings().SkinActive = false;
+        form.sSkinManager1()->setActive(false);
         form.close();
         QCOMPARE(ReadIniString(QStringLiteral("Control"), QStringLiteral("Top"), iniPath()),
                  QStringLiteral("11"));

@@ -62,29 +62,17 @@ class TestSkins final : public QObject
 private:
     QTemporaryDir m_dir;
 
-    // The settings file the main window reads sits beside the test program.
+    // The settings file the main windows of this test read.
     QString m_ini;
-    QByteArray m_iniBefore;
-    bool m_iniExisted = false;
 
 private slots:
     void initTestCase()
     {
-        m_ini = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("System_Control.ini"));
-        QFile f(m_ini);
-        m_iniExisted = f.open(QIODevice::ReadOnly);
-        if (m_iniExisted)
-            m_iniBefore = f.readAll();
+        m_ini = m_dir.filePath(QStringLiteral("System_Control.ini"));
         TMainForm::setTerminateHookForTests([] {});
     }
     void cleanupTestCase()
     {
-        QFile::remove(m_ini);
-        if (m_iniExisted) {
-            QFile f(m_ini);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(m_iniBefore);
-        }
         qApp->setStyleSheet(QString());
     }
 
@@ -311,7 +299,7 @@ private slots:
         touch(dir.filePath("Graphite.qss"));
         QFile::remove(m_ini);
         WriteIniStr("Control", "SkinDirectory", dir.path(), m_ini);
-        TMainForm form;
+        TMainForm form(nullptr, m_ini);
         QFile::remove(m_ini);
         form.CreateNewFrame(&CountingFrame::staticMetaObject, nullptr);
         auto* frame = qobject_cast<CountingFrame*>(form.CurrentFrame());
@@ -394,7 +382,7 @@ private slots:
         if (ownFolder)
             WriteIniStr("Control", "SkinDirectory", skins.path(), m_ini);
 
-        auto* form = new TMainForm;
+        auto* form = new TMainForm(nullptr, m_ini);
         TSkinManager* m = form->sSkinManager1();
         const QString folder =
             ownFolder ? skins.path() : QDir(QCoreApplication::applicationDirPath()).filePath("Skins");

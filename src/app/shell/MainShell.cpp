@@ -1,5 +1,6 @@
 #include "MainShell.h"
 
+#include <QScreen>
 #include <QWidget>
 
 namespace quorvel {
@@ -19,10 +20,16 @@ void setMainShell(MainShell* shell)
 
 void centreOnMainWindow(QWidget* window)
 {
-    if (!window || !g_shell || !g_shell->shellWindow())
+    if (!window)
         return;
-    const QRect host = g_shell->shellWindow()->frameGeometry();
-    window->move(host.center() - QPoint(window->width() / 2, window->height() / 2));
+    QRect area;
+    if (g_shell && g_shell->shellWindow() && g_shell->shellWindow()->isVisible())
+        area = g_shell->shellWindow()->frameGeometry();
+    if (area.isNull() && window->screen())
+        area = window->screen()->availableGeometry();
+    if (area.isNull())
+        return;
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 } // namespace quorvel
