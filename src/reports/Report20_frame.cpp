@@ -82,7 +82,7 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
     pnlPreviewBar = new QFrame(this);
     pnlPreviewBar->setObjectName(QStringLiteral("pnlPreviewBar"));
     pnlPreviewBar->setFrameShape(QFrame::NoFrame);
-    pnlPreviewBar->setGeometry(407, 33, 371 + 30, 25);
+    pnlPreviewBar->setGeometry(407, 33, 371 + 40, 25);
     pnlPreviewBar->setFocusPolicy(Qt::ClickFocus);
     pnlPreviewBar->setAccessibleName(QStringLiteral("Preview bar"));
 
@@ -108,14 +108,15 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
     spbPreviewLast = makeButton("spbPreviewLast", 235, 22, QStringLiteral("Last Page"), PreviewIcon::Last);
     mskPreviewPercentage = new QLineEdit(pnlPreviewBar);
     mskPreviewPercentage->setObjectName(QStringLiteral("mskPreviewPercentage"));
-    mskPreviewPercentage->setGeometry(264, 1, 37 + 6, 22);
+    // Wide enough for "250 %" inside any skin's padding.
+    mskPreviewPercentage->setGeometry(264, 1, 53, 22);
     // Up to three digits and a fixed " %" that is display only.
     mskPreviewPercentage->setInputMask(QStringLiteral("000 %; "));
     mskPreviewPercentage->setFocusPolicy(Qt::ClickFocus);
     mskPreviewPercentage->setAccessibleName(QStringLiteral("Zoom percentage"));
     mskPreviewPercentage->clear();
     spbPreviewSavePdf =
-        makeButton("spbPreviewSavePdf", 312, 23, QStringLiteral("Save as PDF"), PreviewIcon::SavePdf);
+        makeButton("spbPreviewSavePdf", 322, 23, QStringLiteral("Save as PDF"), PreviewIcon::SavePdf);
 
     for (QToolButton* b : {spbPreviewWhole, spbPreviewWidth, spbPreview100Percent})
         b->setCheckable(true);
