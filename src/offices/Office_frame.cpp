@@ -100,21 +100,7 @@ void TOffice_frames::AfterCreation()
 
 void TOffice_frames::arrangeColumns()
 {
-    QHeaderView* header = m_grid->horizontalHeader();
-    const auto& columns = OfficeListModel::gridColumns();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_grid->setColumnHidden(c, true);
-    for (int i = 0; i < columns.size(); ++i) {
-        const int logical = m_model->fieldColumn(QLatin1String(columns[i].field));
-        if (logical < 0)
-            continue;
-        header->moveSection(header->visualIndex(logical), i);
-        if (columns[i].width > 0) {
-            m_grid->setColumnHidden(logical, false);
-            m_grid->setColumnWidth(logical, columns[i].width);
-        }
-    }
-    AdjustColumnWidths(m_grid);
+    m_model->arrangeColumns(m_grid);
 }
 
 void TOffice_frames::resizeEvent(QResizeEvent* e)

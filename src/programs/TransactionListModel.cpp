@@ -10,47 +10,27 @@
 
 namespace quorvel {
 
-TransactionListModel::TransactionListModel(QObject* parent) : QIdentityProxyModel(parent) {}
-
-void TransactionListModel::setQueryModel(QueryModel* model)
+TransactionListModel::TransactionListModel(QObject* parent)
+    : GridListModel(
+          {
+              {"bud_year", "Budget Year", 20},
+              {"dev_progid", "", 0},
+              {"officeid", "", 0},
+              {"type_dev", "Type", 20},
+              {"title_dev", "Title", 50},
+              {"specific_loc", "Location", 50},
+              {"mode_dev", "Mechanism", 15},
+              {"num_benef", "Number of Beneficiaries", 20},
+              {"appropriation", "Appropriation", 30},
+              {"obligation", "Obligation", 30},
+              {"disbursement", "Disbursement", 83},
+              {"implement_period", "Implementation Period", 40},
+              {"estimate_comp", "Estimated of Completion", 50},
+              {"remark_status", "Remarks", 45},
+              {"devs_progid", "", 0},
+          },
+          parent)
 {
-    m_query = model;
-    setSourceModel(model);
-}
-
-const QVector<TransactionListModel::GridColumn>& TransactionListModel::gridColumns()
-{
-    static const QVector<GridColumn> columns = {
-        {"bud_year", "Budget Year", 20},
-        {"dev_progid", "", 0},
-        {"officeid", "", 0},
-        {"type_dev", "Type", 20},
-        {"title_dev", "Title", 50},
-        {"specific_loc", "Location", 50},
-        {"mode_dev", "Mechanism", 15},
-        {"num_benef", "Number of Beneficiaries", 20},
-        {"appropriation", "Appropriation", 30},
-        {"obligation", "Obligation", 30},
-        {"disbursement", "Disbursement", 83},
-        {"implement_period", "Implementation Period", 40},
-        {"estimate_comp", "Estimated of Completion", 50},
-        {"remark_status", "Remarks", 45},
-        {"devs_progid", "", 0},
-    };
-    return columns;
-}
-
-int TransactionListModel::fieldColumn(const QString& field) const
-{
-    return m_query ? m_query->fieldIndex(field) : -1;
-}
-
-QString TransactionListModel::fieldText(int row, const QString& field) const
-{
-    if (!m_query || row < 0 || row >= m_query->rowCount())
-        return {};
-    const int source = m_query->result().columnIndex(field);
-    return source < 0 ? QString() : m_query->result().text(row, source);
 }
 
 QVariant TransactionListModel::data(const QModelIndex& index, int role) const
@@ -86,30 +66,6 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const
         }
     }
     return QIdentityProxyModel::data(index, role);
-}
-
-QVariant TransactionListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || !m_query)
-        return QIdentityProxyModel::headerData(section, orientation, role);
-    switch (role) {
-    case Qt::DisplayRole: {
-        const QString field = m_query->fieldName(section);
-        for (const GridColumn& c : gridColumns())
-            if (field == QLatin1String(c.field))
-                return QString::fromLatin1(c.title);
-        return QString();
-    }
-    case Qt::TextAlignmentRole:
-        return int(Qt::AlignCenter);
-    case Qt::FontRole: {
-        QFont f;
-        f.setBold(true);
-        return f;
-    }
-    default:
-        return QIdentityProxyModel::headerData(section, orientation, role);
-    }
 }
 
 } // namespace quorvel
