@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
@@ -140,6 +141,9 @@ void ReportViewer::setCurrentPage(int index, bool scroll)
         return;
     m_page = index;
     viewport()->update();
+    // Whoever follows the page shown (the page box) may ask for the same page
+    // again; while the user scrolls that must not snap the view to its top.
+    const QScopedValueRollback<bool> following(m_followingScroll, !scroll);
     emit PageChange();
 }
 
@@ -161,6 +165,8 @@ void ReportViewer::LastPage()
 }
 void ReportViewer::GotoPage(int page)
 {
+    if (m_followingScroll && page - 1 == m_page)
+        return;
     setCurrentPage(page - 1, true);
 }
 
@@ -185,13 +191,21 @@ void ReportViewer::scrollContentsBy(int, int)
 void ReportViewer::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    bool rezoomed = false;
     if (m_setting != zsPercentage) {
         const double before = m_zoom;
         recalcZoom();
-        if (before != m_zoom)
+        rezoomed = before != m_zoom;
+        if (rezoomed)
             m_cache.clear();
     }
     updateScrollBars();
+    // A fit zoom follows the view's size (also when a scroll bar comes or
+    // goes); the page shown stays at the top instead of a stale offset.
+    if (rezoomed && m_doc) {
+        scrollToPage(m_page);
+        emit PageChange(); // the zoom in force changed
+    }
 }
 
 const QImage& ReportViewer::pageImage(int index)

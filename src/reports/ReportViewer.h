@@ -77,6 +77,7 @@ private:
     int m_page = 0;
     bool m_busy = false;
     bool m_scrolling = false;
+    bool m_followingScroll = false; // PageChange raised by scrolling
     int m_pagesDrawn = 0;
     std::map<int, QImage> m_cache;
 };

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -219,6 +220,71 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
         QCOMPARE(frame.ppViewer1->AbsolutePageNo(), 2);
+    }
+
+    void scrollingFollowsWithoutSnapping()
+    {
+        DbFixture db;
+        fill(db);
+        TReport20_frames frame;
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        choose(frame.sComboBox1, QStringLiteral("2024"));
+        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
+        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        QVERIFY(frame.ppViewer1->pageCount() >= 3);
+
+        // Scrolling past the middle of a page makes the next one the page
+        // shown; the view stays where the user scrolled it.
+        QScrollBar* bar = frame.ppViewer1->verticalScrollBar();
+        frame.spbPreviewNext->click();
+        const int pageStep = bar->value();
+        QVERIFY(pageStep > 0);
+        frame.spbPreviewFirst->click();
+        const int to = pageStep + pageStep * 3 / 5;
+        bar->setValue(to);
+        QCOMPARE(frame.ppViewer1->AbsolutePageNo(), 3);
+        QCOMPARE(frame.mskPreviewPage->text(), QStringLiteral("3"));
+        QCOMPARE(bar->value(), to);
+        bar->setValue(pageStep / 3);
+        QCOMPARE(frame.ppViewer1->AbsolutePageNo(), 1);
+        QCOMPARE(bar->value(), pageStep / 3);
+
+        // Asking for a page still goes to its top.
+        QTest::keyClick(frame.mskPreviewPage, Qt::Key_Return);
+        QCOMPARE(bar->value(), 0);
+        frame.spbPreviewNext->click();
+        QCOMPARE(bar->value(), pageStep);
+    }
+
+    void fitZoomKeepsThePageAtTheTop()
+    {
+        DbFixture db;
+        fill(db);
+        TReport20_frames frame;
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        choose(frame.sComboBox1, QStringLiteral("2024"));
+        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
+        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        QScrollBar* bar = frame.ppViewer1->verticalScrollBar();
+        QCoreApplication::processEvents();
+        QVERIFY(frame.ppViewer1->horizontalScrollBar()->isVisible());
+
+        // The whole page drops the horizontal scroll bar, which makes the
+        // view taller and the zoom larger once more: page 2 stays in place.
+        frame.spbPreviewNext->click();
+        frame.spbPreviewWhole->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!frame.ppViewer1->horizontalScrollBar()->isVisible());
+        const int atWhole = bar->value();
+        QCOMPARE(frame.ppViewer1->AbsolutePageNo(), 2);
+        QCOMPARE(zoomBox(frame), frame.ppViewer1->CalculatedZoom());
+        frame.spbPreviewFirst->click();
+        frame.spbPreviewNext->click();
+        QCOMPARE(bar->value(), atWhole);
     }
 
     void zoomBoxAndButtons()
