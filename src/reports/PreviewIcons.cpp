@@ -51,6 +51,8 @@ QPixmap draw(PreviewIcon kind, const QColor& ink)
         triangle(p, 9.5, false);
         break;
     case PreviewIcon::Zoom100: {
+        // On a page like the other zoom icons, so it reads on a pressed button in a dark skin.
+        page(p, QRectF(0.5, 2.5, 15, 11));
         QFont f = p.font();
         f.setPixelSize(8);
         f.setBold(true);
