@@ -136,7 +136,6 @@ QString formatAmount(const QString& numericText, const QLocale& locale)
 
     QString grouped;
     const QString group = locale.groupSeparator();
-    locale.numberOptions() & QLocale::OmitGroupSeparator ? QString() : locale.groupSeparator();
     for (qsizetype i = 0; i < whole.size(); ++i) {
         if (i > 0 && (whole.size() - i) % 3 == 0)
             grouped += group;
