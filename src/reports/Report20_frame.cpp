@@ -8,6 +8,7 @@
 #include "Report20Rules.h"
 #include "ReportPdf.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
@@ -70,8 +71,10 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
     officeLabel->setBuddy(sComboBox3);
     officeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    for (QComboBox* c : {sComboBox1, sComboBox2, sComboBox3})
+    for (QComboBox* c : {sComboBox1, sComboBox2, sComboBox3}) {
         c->installEventFilter(this);
+        c->view()->installEventFilter(this); // typing in the open list picks nothing either
+    }
     connect(sComboBox1, &QComboBox::activated, this,
             [this] { guarded(this, [this] { sComboBox1Click(); }); });
     connect(sComboBox2, &QComboBox::activated, this,
@@ -231,7 +234,8 @@ bool TReport20_frames::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return TCustomInfoFrame::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == sComboBox1 || watched == sComboBox2 || watched == sComboBox3)
+    if (watched == sComboBox1 || watched == sComboBox2 || watched == sComboBox3 ||
+        watched == sComboBox1->view() || watched == sComboBox2->view() || watched == sComboBox3->view())
         return isCharacterKey(key); // lists change only by picking an item
     if (watched == mskPreviewPage) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

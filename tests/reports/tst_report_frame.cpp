@@ -7,6 +7,7 @@
 #include "Report20Rules.h"
 #include "Report20_frame.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -180,6 +181,14 @@ private slots:
         QTest::keyClicks(frame.sComboBox3, QStringLiteral("City"));
         QCOMPARE(frame.sComboBox2->currentIndex(), -1);
         QCOMPARE(frame.sComboBox3->currentIndex(), -1);
+        // Nor in the open list: a letter does not pick the item for Enter.
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        frame.sComboBox3->showPopup();
+        QTest::keyClicks(frame.sComboBox3->view(), QStringLiteral("City H"));
+        QTest::keyClick(frame.sComboBox3->view(), Qt::Key_Return);
+        QCOMPARE(frame.sComboBox3->currentText(), QStringLiteral("City Engineering Office"));
         // Arrow keys pick an item and count as a choice.
         QTest::keyClick(frame.sComboBox1, Qt::Key_Down);
         QCOMPARE(frame.sComboBox1->currentIndex(), 0);
