@@ -13,8 +13,12 @@
 namespace quorvel {
 
 namespace {
+// Page pictures kept for scrolling back: up to 8 pages, but not much more
+// than 128 MB, however large the zoom and the screen's scale make a page.
 constexpr size_t kCachedPages = 8;
-}
+constexpr size_t kMinCachedPages = 3;
+constexpr qint64 kCacheBytes = 128LL * 1024 * 1024;
+} // namespace
 
 ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -213,7 +217,11 @@ const QImage& ReportViewer::pageImage(int index)
     auto it = m_cache.find(index);
     if (it != m_cache.end())
         return it->second;
-    while (m_cache.size() >= kCachedPages) {
+    const double dpr = devicePixelRatioF();
+    const QSize pixels = pageSizePx() * dpr;
+    const qint64 pageBytes = std::max<qint64>(1, qint64(pixels.width()) * pixels.height() * 4);
+    const size_t limit = std::clamp(size_t(kCacheBytes / pageBytes), kMinCachedPages, kCachedPages);
+    while (m_cache.size() >= limit) {
         // Forget the page farthest from the one shown.
         auto far = std::max_element(m_cache.begin(), m_cache.end(), [this](const auto& a, const auto& b) {
             return std::abs(a.first - m_page) < std::abs(b.first - m_page);
@@ -222,8 +230,7 @@ const QImage& ReportViewer::pageImage(int index)
     }
     // Drawn at the screen's device pixels, so the page stays sharp on a
     // scaled display.
-    const double dpr = devicePixelRatioF();
-    QImage img(pageSizePx() * dpr, QImage::Format_ARGB32_Premultiplied);
+    QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
     img.fill(palette().color(QPalette::Base));
     {

@@ -52,6 +52,8 @@ public:
 
     // How many page pictures were drawn so far (the preview draws lazily).
     int pagesDrawn() const { return m_pagesDrawn; }
+    // How many page pictures are kept for scrolling back.
+    int cachedPages() const { return int(m_cache.size()); }
 
 signals:
     void PageChange();

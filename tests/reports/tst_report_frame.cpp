@@ -356,6 +356,40 @@ private slots:
         QVERIFY(frame.ppViewer1->pagesDrawn() <= 4);
     }
 
+    void previewKeepsFewLargePagePictures()
+    {
+        DbFixture db;
+        fill(db);
+        db.run(QStringLiteral(
+            "INSERT INTO dev_prog (title_dev, officeid, implement_period, exclucive_years) "
+            "SELECT 'Bridge ' || g, 1, '3 Quarter', '2024-01-01' FROM generate_series(1, 200) g"));
+        TReport20_frames frame;
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        choose(frame.sComboBox1, QStringLiteral("2024"));
+        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
+        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        frame.mskPreviewPercentage->clear();
+        frame.mskPreviewPercentage->setCursorPosition(0);
+        QTest::keyClicks(frame.mskPreviewPercentage, QStringLiteral("250"));
+        QTest::keyClick(frame.mskPreviewPercentage, Qt::Key_Return);
+        QCOMPARE(frame.ppViewer1->CalculatedZoom(), 250);
+        QVERIFY(frame.ppViewer1->pageCount() > 10);
+        for (int i = 0; i < 10; ++i) {
+            frame.spbPreviewNext->click();
+            frame.ppViewer1->viewport()->repaint();
+        }
+        // Pages at 250 % are large pictures: the preview keeps only a few.
+        const double px = frame.ppViewer1->logicalDpiX() / 25.4 * 2.5 * frame.ppViewer1->devicePixelRatioF();
+        const qint64 pageBytes = qint64(std::lround(330.201 * px)) * std::lround(215.9 * px) * 4;
+        QVERIFY(frame.ppViewer1->cachedPages() >= 1);
+        QVERIFY2(
+            frame.ppViewer1->cachedPages() * pageBytes <= std::max(128LL * 1024 * 1024, 3 * pageBytes),
+            qPrintable(
+                QStringLiteral("%1 pages of %2 bytes").arg(frame.ppViewer1->cachedPages()).arg(pageBytes)));
+    }
+
     void saveAsPdfWritesTheReportShown()
     {
         DbFixture db;
