@@ -3,6 +3,7 @@
 #include "AddOff_Form.h"
 #include "DataConn.h"
 #include "DbFixture.h"
+#include "MainShell.h"
 #include "MessageBoxes.h"
 #include "OfficeListModel.h"
 #include "OfficeRules.h"
@@ -74,6 +75,20 @@ QStringList shownTexts()
         texts << s.text;
     return texts;
 }
+
+// A main window for the dialogs to be centred on.
+class TestShell final : public MainShell
+{
+public:
+    QWidget window;
+    void setTabShown(Tab, bool) override {}
+    void setTabStripVisible(bool) override {}
+    void setTabStripEnabled(bool) override {}
+    void refreshTabStrip() override {}
+    void setGreeting(const QString&) override {}
+    void endProgram() override {}
+    QWidget* shellWindow() override { return &window; }
+};
 
 } // namespace
 
@@ -261,6 +276,20 @@ private slots:
         auto* box = f->findChild<QComboBox*>(QStringLiteral("sComboBox1"));
         QTest::keyClicks(box, QStringLiteral("3"));
         QCOMPARE(box->currentText(), QStringLiteral("0"));
+        delete f.data();
+    }
+
+    void editorOpensCentredOnTheMainWindow()
+    {
+        TestShell shell;
+        shell.window.setGeometry(40, 30, 1000, 760);
+        shell.window.show();
+        setMainShell(&shell);
+        QPointer<TAddOff_Forms> f = openEditor(QStringLiteral("save"));
+        setMainShell(nullptr);
+        const QPoint offset = f->frameGeometry().center() - shell.window.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
         delete f.data();
     }
 
