@@ -4,6 +4,7 @@
 #include "AdjustColumnWidths.h"
 #include "ButtonGuard.h"
 #include "DataConn.h"
+#include "ElidedHeaderView.h"
 #include "ErrorGuard.h"
 #include "MessageBoxes.h"
 #include "OfficeListModel.h"
@@ -59,6 +60,8 @@ TOffice_frames::TOffice_frames(QWidget* parent) : TCustomInfoFrame(parent)
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("sDBGrid1"));
     m_grid->setAccessibleName(QStringLiteral("Offices"));
+    // Narrow columns show their titles shortened with "…" instead of cut off.
+    ElidedHeaderView::install(m_grid);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
