@@ -10,6 +10,7 @@
 #include "OfficeListModel.h"
 #include "OfficeRules.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -71,6 +72,7 @@ TOffice_frames::TOffice_frames(QWidget* parent) : TCustomInfoFrame(parent)
     // A reload resets the header: the columns are laid out again each time.
     connect(m_model, &QAbstractItemModel::modelReset, this, &TOffice_frames::arrangeColumns);
     arrangeColumns();
+    m_grid->installEventFilter(this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_search);
@@ -106,10 +108,14 @@ void TOffice_frames::arrangeColumns()
     m_model->arrangeColumns(m_grid);
 }
 
-void TOffice_frames::resizeEvent(QResizeEvent* e)
+bool TOffice_frames::eventFilter(QObject* watched, QEvent* e)
 {
-    TCustomInfoFrame::resizeEvent(e);
-    AdjustColumnWidths(m_grid);
+    // The columns are fitted when the grid itself has its new size (the
+    // frame's own resize comes before its layout has sized the grid), and
+    // again once it is shown, when its row indicator counts.
+    if (watched == m_grid && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+        AdjustColumnWidths(m_grid);
+    return TCustomInfoFrame::eventFilter(watched, e);
 }
 
 void TOffice_frames::sEdit1Change()

@@ -118,7 +118,7 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     // A reload resets the header: the columns are laid out again each time.
     connect(m_model, &QAbstractItemModel::modelReset, this, &TTransaction_frames::arrangeColumns);
     arrangeColumns();
-    // Enter on a row does what a click does.
+    // Enter on a row does what a click does; the columns follow the grid's size.
     m_grid->installEventFilter(this);
 
     auto* searchBox = new QVBoxLayout;
@@ -208,18 +208,17 @@ void TTransaction_frames::arrangeColumns()
     m_model->arrangeColumns(m_grid);
 }
 
-void TTransaction_frames::resizeEvent(QResizeEvent* e)
-{
-    TCustomInfoFrame::resizeEvent(e);
-    AdjustColumnWidths(m_grid);
-}
-
 bool TTransaction_frames::eventFilter(QObject* watched, QEvent* e)
 {
     // The office selector is chosen from its list only: typed text is ignored.
     if (watched == m_office && e->type() == QEvent::KeyPress &&
         !static_cast<QKeyEvent*>(e)->text().trimmed().isEmpty())
         return true;
+    // The columns are fitted when the grid itself has its new size (the
+    // frame's own resize comes before its layout has sized the grid), and
+    // again once it is shown, when its row indicator counts.
+    if (watched == m_grid && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+        AdjustColumnWidths(m_grid);
     if (watched == m_grid && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         const QModelIndex current = m_grid->currentIndex();

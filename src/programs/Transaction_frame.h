@@ -44,7 +44,6 @@ public:
     TransactionListModel* listModel() const { return m_model; }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

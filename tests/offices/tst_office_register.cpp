@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -123,6 +124,30 @@ private slots:
         QCOMPARE(shown, (QStringList{"Office", "Contact", "Firstname", "Middlename", "Lastname", "Extname",
                                      "Position", "Signature"}));
         QVERIFY(grid->isColumnHidden(frame.listModel()->fieldColumn(QStringLiteral("officeid"))));
+    }
+
+    // Shown at its size for the first time, the list fits its columns to the
+    // grid's width: no column runs off to the right.
+    void columnsFitTheGridWhenShown()
+    {
+        DbFixture db;
+        for (int i = 0; i < 12; ++i) // two-digit row numbers widen the row indicator
+            addOffice(*db.data(), QStringLiteral("Office %1").arg(i));
+        TOffice_frames frame;
+        frame.AfterCreation();
+        frame.resize(1000, 400);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto* grid = frame.findChild<QTableView*>(QStringLiteral("sDBGrid1"));
+        QTRY_VERIFY(grid->isVisible());
+        int total = 0;
+        for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+            if (!grid->isColumnHidden(c))
+                total += grid->columnWidth(c);
+        QVERIFY2(total <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(total).arg(grid->viewport()->width())));
+        QVERIFY(total >= grid->viewport()->width() - 40);
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
     }
 
     void search_data()

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -443,6 +444,33 @@ private slots:
         QCOMPARE(header->shownTitle(benef), title);
         // The full title stays at hand as the tooltip.
         QCOMPARE(frame.listModel()->headerData(benef, Qt::Horizontal, Qt::ToolTipRole).toString(), title);
+    }
+
+    // Shown at its size for the first time, the list fits its columns to the
+    // grid's width: no column runs off to the right.
+    void columnsFitTheGridWhenShown()
+    {
+        DbFixture db;
+        TDataCon& d = *db.data();
+        const qint64 cpdo = addOffice(d, QStringLiteral("CPDO"), 1, 0);
+        session().officeid = QString::number(cpdo);
+        for (int i = 0; i < 12; ++i) // two-digit row numbers widen the row indicator
+            addRow(d,
+                   {{"bud_year", 2025}, {"title_dev", QStringLiteral("Road %1").arg(i)}, {"officeid", cpdo}});
+        TTransaction_frames frame;
+        frame.resize(1000, 500);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto* grid = frame.findChild<QTableView*>(QStringLiteral("sDBGrid1"));
+        QTRY_VERIFY(grid->isVisible());
+        int total = 0;
+        for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+            if (!grid->isColumnHidden(c))
+                total += grid->columnWidth(c);
+        QVERIFY2(total <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(total).arg(grid->viewport()->width())));
+        QVERIFY(total >= grid->viewport()->width() - 40);
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
     }
 
     void rollOverRowsAppearAtTheNextReload()
