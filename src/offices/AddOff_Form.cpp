@@ -3,6 +3,7 @@
 #include "ButtonGuard.h"
 #include "DataConn.h"
 #include "ErrorGuard.h"
+#include "MainShell.h"
 #include "MessageBoxes.h"
 #include "OfficeRules.h"
 
@@ -136,6 +137,7 @@ void TAddOff_Forms::showEvent(QShowEvent* e)
     if (m_activated)
         return;
     m_activated = true;
+    centreOnMainWindow(this);
     FormActivate();
 }
 

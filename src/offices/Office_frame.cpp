@@ -4,11 +4,13 @@
 #include "AdjustColumnWidths.h"
 #include "ButtonGuard.h"
 #include "DataConn.h"
+#include "ElidedHeaderView.h"
 #include "ErrorGuard.h"
 #include "MessageBoxes.h"
 #include "OfficeListModel.h"
 #include "OfficeRules.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -59,6 +61,8 @@ TOffice_frames::TOffice_frames(QWidget* parent) : TCustomInfoFrame(parent)
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("sDBGrid1"));
     m_grid->setAccessibleName(QStringLiteral("Offices"));
+    // Narrow columns show their titles shortened with "…" instead of cut off.
+    ElidedHeaderView::install(m_grid);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -68,6 +72,7 @@ TOffice_frames::TOffice_frames(QWidget* parent) : TCustomInfoFrame(parent)
     // A reload resets the header: the columns are laid out again each time.
     connect(m_model, &QAbstractItemModel::modelReset, this, &TOffice_frames::arrangeColumns);
     arrangeColumns();
+    m_grid->installEventFilter(this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_search);
@@ -103,10 +108,14 @@ void TOffice_frames::arrangeColumns()
     m_model->arrangeColumns(m_grid);
 }
 
-void TOffice_frames::resizeEvent(QResizeEvent* e)
+bool TOffice_frames::eventFilter(QObject* watched, QEvent* e)
 {
-    TCustomInfoFrame::resizeEvent(e);
-    AdjustColumnWidths(m_grid);
+    // The columns are fitted when the grid itself has its new size (the
+    // frame's own resize comes before its layout has sized the grid), and
+    // again once it is shown, when its row indicator counts.
+    if (watched == m_grid && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+        AdjustColumnWidths(m_grid);
+    return TCustomInfoFrame::eventFilter(watched, e);
 }
 
 void TOffice_frames::sEdit1Change()

@@ -30,7 +30,7 @@ public:
     OfficeListModel* listModel() const { return m_model; }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void arrangeColumns();

@@ -28,7 +28,12 @@ QString AmountEdit::amount() const
 
 QString AmountEdit::plainText(const QString& value)
 {
-    const QString v = value.trimmed();
+    QString v = value.trimmed();
+    // A negative amount cannot be typed, but one stored in the row is loaded
+    // and saved as it is, not turned into 0.
+    const bool negative = v.startsWith(QLatin1Char('-'));
+    if (negative)
+        v.remove(0, 1);
     // Only what the box itself can hold is expected here (digits and one point,
     // as the database writes a numeric); anything else reads as 0.
     const int point = v.indexOf(QLatin1Char('.'));
@@ -45,12 +50,16 @@ QString AmountEdit::plainText(const QString& value)
         frac.chop(1);
     if (whole.isEmpty())
         whole = QStringLiteral("0");
-    return frac.isEmpty() ? whole : whole + QLatin1Char('.') + frac;
+    const QString plain = frac.isEmpty() ? whole : whole + QLatin1Char('.') + frac;
+    return negative && plain != QLatin1String("0") ? QLatin1Char('-') + plain : plain;
 }
 
 QString AmountEdit::displayText(const QString& value)
 {
-    const QString plain = plainText(value);
+    QString plain = plainText(value);
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    if (negative)
+        plain.remove(0, 1);
     const int point = plain.indexOf(QLatin1Char('.'));
     const QString whole = point < 0 ? plain : plain.left(point);
     const QString frac = (point < 0 ? QString() : plain.mid(point + 1)).leftJustified(2, QLatin1Char('0'));
@@ -60,7 +69,7 @@ QString AmountEdit::displayText(const QString& value)
             grouped += QLatin1Char(',');
         grouped += whole[i];
     }
-    return grouped + QLatin1Char('.') + frac;
+    return (negative ? QStringLiteral("-") : QString()) + grouped + QLatin1Char('.') + frac;
 }
 
 bool AmountEdit::acceptsCharacter(QChar c) const

@@ -4,6 +4,7 @@
 #include "ButtonGuard.h"
 #include "ChainRules.h"
 #include "DataConn.h"
+#include "ElidedHeaderView.h"
 #include "ErrorGuard.h"
 #include "MessageBoxes.h"
 #include "MoreDetail_Form.h"
@@ -93,6 +94,8 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("sDBGrid1"));
     m_grid->setAccessibleName(QStringLiteral("Programs and projects"));
+    // Narrow columns show their titles shortened with "…" instead of cut off.
+    ElidedHeaderView::install(m_grid);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -115,6 +118,8 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     // A reload resets the header: the columns are laid out again each time.
     connect(m_model, &QAbstractItemModel::modelReset, this, &TTransaction_frames::arrangeColumns);
     arrangeColumns();
+    // Enter on a row does what a click does; the columns follow the grid's size.
+    m_grid->installEventFilter(this);
 
     auto* searchBox = new QVBoxLayout;
     searchBox->setSpacing(0);
@@ -203,18 +208,28 @@ void TTransaction_frames::arrangeColumns()
     m_model->arrangeColumns(m_grid);
 }
 
-void TTransaction_frames::resizeEvent(QResizeEvent* e)
-{
-    TCustomInfoFrame::resizeEvent(e);
-    AdjustColumnWidths(m_grid);
-}
-
 bool TTransaction_frames::eventFilter(QObject* watched, QEvent* e)
 {
     // The office selector is chosen from its list only: typed text is ignored.
     if (watched == m_office && e->type() == QEvent::KeyPress &&
         !static_cast<QKeyEvent*>(e)->text().trimmed().isEmpty())
         return true;
+    // The columns are fitted when the grid itself has its new size (the
+    // frame's own resize comes before its layout has sized the grid), and
+    // again once it is shown, when its row indicator counts.
+    if (watched == m_grid && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+        AdjustColumnWidths(m_grid);
+    if (watched == m_grid && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        const QModelIndex current = m_grid->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && current.isValid()) {
+            const QRect cell = m_grid->visualRect(current);
+            openRow(current, m_grid->viewport()->mapToGlobal(cell.center()));
+            // The grid was disabled meanwhile, which took its focus away.
+            m_grid->setFocus();
+            return true;
+        }
+    }
     return TCustomInfoFrame::eventFilter(watched, e);
 }
 
@@ -260,6 +275,11 @@ int TTransaction_frames::selectedRow() const
 
 void TTransaction_frames::sDBGrid1CellClick(const QModelIndex& index)
 {
+    openRow(index, QCursor::pos());
+}
+
+void TTransaction_frames::openRow(const QModelIndex& index, const QPoint& at)
+{
     if (!index.isValid())
         return;
     ButtonGuard busy(m_grid);
@@ -290,7 +310,7 @@ void TTransaction_frames::sDBGrid1CellClick(const QModelIndex& index)
         chooser->oper_id = operationid;
         chooser->sSpeedButton1->setEnabled(action.amountEnabled);
         chooser->sSpeedButton2->setEnabled(action.detailEnabled);
-        chooser->popupAt(QCursor::pos());
+        chooser->popupAt(at);
     });
 }
 

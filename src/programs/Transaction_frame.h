@@ -7,6 +7,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
+class QPoint;
 class QTableView;
 class QToolButton;
 
@@ -43,11 +44,12 @@ public:
     TransactionListModel* listModel() const { return m_model; }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void AfterConstruction();
+    // A click on a row, or Enter on it: `at` is where the chooser opens.
+    void openRow(const QModelIndex& index, const QPoint& at);
     void reload(const QString& suffix, const QVariantMap& params);
     void arrangeColumns();
     int selectedRow() const;

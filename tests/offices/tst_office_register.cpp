@@ -3,6 +3,7 @@
 #include "AddOff_Form.h"
 #include "DataConn.h"
 #include "DbFixture.h"
+#include "MainShell.h"
 #include "MessageBoxes.h"
 #include "OfficeListModel.h"
 #include "OfficeRules.h"
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -75,6 +77,20 @@ QStringList shownTexts()
     return texts;
 }
 
+// A main window for the dialogs to be centred on.
+class TestShell final : public MainShell
+{
+public:
+    QWidget window;
+    void setTabShown(Tab, bool) override {}
+    void setTabStripVisible(bool) override {}
+    void setTabStripEnabled(bool) override {}
+    void refreshTabStrip() override {}
+    void setGreeting(const QString&) override {}
+    void endProgram() override {}
+    QWidget* shellWindow() override { return &window; }
+};
+
 } // namespace
 
 class TestOfficeRegister final : public QObject
@@ -108,6 +124,30 @@ private slots:
         QCOMPARE(shown, (QStringList{"Office", "Contact", "Firstname", "Middlename", "Lastname", "Extname",
                                      "Position", "Signature"}));
         QVERIFY(grid->isColumnHidden(frame.listModel()->fieldColumn(QStringLiteral("officeid"))));
+    }
+
+    // Shown at its size for the first time, the list fits its columns to the
+    // grid's width: no column runs off to the right.
+    void columnsFitTheGridWhenShown()
+    {
+        DbFixture db;
+        for (int i = 0; i < 12; ++i) // two-digit row numbers widen the row indicator
+            addOffice(*db.data(), QStringLiteral("Office %1").arg(i));
+        TOffice_frames frame;
+        frame.AfterCreation();
+        frame.resize(1000, 400);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto* grid = frame.findChild<QTableView*>(QStringLiteral("sDBGrid1"));
+        QTRY_VERIFY(grid->isVisible());
+        int total = 0;
+        for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+            if (!grid->isColumnHidden(c))
+                total += grid->columnWidth(c);
+        QVERIFY2(total <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(total).arg(grid->viewport()->width())));
+        QVERIFY(total >= grid->viewport()->width() - 40);
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
     }
 
     void search_data()
@@ -261,6 +301,20 @@ private slots:
         auto* box = f->findChild<QComboBox*>(QStringLiteral("sComboBox1"));
         QTest::keyClicks(box, QStringLiteral("3"));
         QCOMPARE(box->currentText(), QStringLiteral("0"));
+        delete f.data();
+    }
+
+    void editorOpensCentredOnTheMainWindow()
+    {
+        TestShell shell;
+        shell.window.setGeometry(40, 30, 1000, 760);
+        shell.window.show();
+        setMainShell(&shell);
+        QPointer<TAddOff_Forms> f = openEditor(QStringLiteral("save"));
+        setMainShell(nullptr);
+        const QPoint offset = f->frameGeometry().center() - shell.window.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
         delete f.data();
     }
 

@@ -75,6 +75,12 @@ private slots:
         QTest::newRow("leading zeros") << "007.05"
                                        << "7.05"
                                        << "7.05";
+        QTest::newRow("negative from the server") << "-1234.50"
+                                                  << "-1234.5"
+                                                  << "-1,234.50";
+        QTest::newRow("negative zero") << "-0.00"
+                                       << "0"
+                                       << "0.00";
     }
     void texts()
     {

@@ -2,6 +2,7 @@
 // selector, row colours and formats, and what a click hands to the editors.
 #include "DataConn.h"
 #include "DbFixture.h"
+#include "ElidedHeaderView.h"
 #include "MessageBoxes.h"
 #include "MoreDetail_Form.h"
 #include "NewDevProg_Form.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -190,6 +192,27 @@ private slots:
                                         .arg(int(m_chooser->sSpeedButton2->isEnabled()));
             QCOMPARE(enabled, c.expected);
         }
+        m_chooser->hide();
+    }
+
+    void enterOnARowActsLikeAClick()
+    {
+        DbFixture db;
+        TDataCon& d = *db.data();
+        const qint64 own = addOffice(d, QStringLiteral("Budget"), 2, 0);
+        session().officeid = QString::number(own);
+        const qint64 key = addRow(d, {{"bud_year", 2025}, {"title_dev", "Road"}, {"officeid", own}});
+        TTransaction_frames frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto* grid = frame.findChild<QTableView*>(QStringLiteral("sDBGrid1"));
+        grid->setFocus();
+        grid->setCurrentIndex(frame.listModel()->index(rowOf(frame, key), 0));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(!m_chooser->isHidden());
+        QCOMPARE(m_chooser->id, QString::number(key));
+        QCOMPARE(m_chooser->sSpeedButton1->isEnabled(), true);
+        QCOMPARE(m_chooser->sSpeedButton2->isEnabled(), true);
         m_chooser->hide();
     }
 
@@ -388,6 +411,66 @@ private slots:
         search(frame, QStringLiteral("ro"));
         QVERIFY(grid->isColumnHidden(m->fieldColumn(QStringLiteral("dev_progid"))));
         QCOMPARE(header->logicalIndex(0), m->fieldColumn(QStringLiteral("bud_year")));
+    }
+
+    // Skins paint the header through style sheets, which cut a long title at
+    // the column's edge; the header shortens it with "…" to what fits.
+    void narrowColumnTitlesAreShortened()
+    {
+        DbFixture db;
+        TDataCon& d = *db.data();
+        session().officeid = QString::number(addOffice(d, QStringLiteral("CPDO"), 1, 0));
+        TTransaction_frames frame;
+        frame.setStyleSheet(QStringLiteral("QHeaderView::section { padding: 3px 5px; border: none; }"));
+        frame.resize(900, 400);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto* grid = frame.findChild<QTableView*>(QStringLiteral("sDBGrid1"));
+        auto* header = qobject_cast<ElidedHeaderView*>(grid->horizontalHeader());
+        QVERIFY(header);
+        QFont bold = header->font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        const int benef = frame.listModel()->fieldColumn(QStringLiteral("num_benef"));
+        const QString title = QStringLiteral("Number of Beneficiaries");
+
+        grid->setColumnWidth(benef, 60);
+        const QString narrow = header->shownTitle(benef);
+        QVERIFY2(narrow.endsWith(QChar(0x2026)) && narrow.size() < title.size(), qPrintable(narrow));
+        QVERIFY(fm.horizontalAdvance(narrow) <= 60 - 10); // inside the section's padding
+        QVERIFY(title.startsWith(narrow.chopped(1)));
+
+        grid->setColumnWidth(benef, fm.horizontalAdvance(title) + 20);
+        QCOMPARE(header->shownTitle(benef), title);
+        // The full title stays at hand as the tooltip.
+        QCOMPARE(frame.listModel()->headerData(benef, Qt::Horizontal, Qt::ToolTipRole).toString(), title);
+    }
+
+    // Shown at its size for the first time, the list fits its columns to the
+    // grid's width: no column runs off to the right.
+    void columnsFitTheGridWhenShown()
+    {
+        DbFixture db;
+        TDataCon& d = *db.data();
+        const qint64 cpdo = addOffice(d, QStringLiteral("CPDO"), 1, 0);
+        session().officeid = QString::number(cpdo);
+        for (int i = 0; i < 12; ++i) // two-digit row numbers widen the row indicator
+            addRow(d,
+                   {{"bud_year", 2025}, {"title_dev", QStringLiteral("Road %1").arg(i)}, {"officeid", cpdo}});
+        TTransaction_frames frame;
+        frame.resize(1000, 500);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto* grid = frame.findChild<QTableView*>(QStringLiteral("sDBGrid1"));
+        QTRY_VERIFY(grid->isVisible());
+        int total = 0;
+        for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+            if (!grid->isColumnHidden(c))
+                total += grid->columnWidth(c);
+        QVERIFY2(total <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(total).arg(grid->viewport()->width())));
+        QVERIFY(total >= grid->viewport()->width() - 40);
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
     }
 
     void rollOverRowsAppearAtTheNextReload()
