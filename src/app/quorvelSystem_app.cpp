@@ -9,14 +9,14 @@
 #include "IniFiles.h"
 #include "MemoryTrim.h"
 #include "Office_frame.h"
-#include "Report20_frame.h"
-#include "Transaction_frame.h"
 #include "PopupScaling.h"
+#include "Report20_frame.h"
 #include "ScalingRules.h"
 #include "Session.h"
 #include "SkinManager.h"
 #include "SkinMenus.h"
 #include "SkinSelector.h"
+#include "Transaction_frame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -280,6 +280,12 @@ void TMainForm::tabChanged(int index)
         m_switchingTab = true;
         m_tabs->setCurrentIndex(m_lastTab);
         m_switchingTab = false;
+        // Reached by the keyboard (a click has opened it already): the menu
+        // is the only way to "Exit", "Change Password" and the skin lists.
+        if (!m_menu->isVisible()) {
+            const QRect r = m_tabs->tabBar()->tabRect(0);
+            m_menu->popup(m_tabs->tabBar()->mapToGlobal(r.bottomLeft()));
+        }
         return;
     }
     m_lastTab = index;
@@ -328,9 +334,15 @@ void TMainForm::setTabStripVisible(bool visible)
     m_cornerBox->raise();
 }
 
-void TMainForm::setTabStripEnabled(bool enabled) { m_tabs->setEnabled(enabled); }
+void TMainForm::setTabStripEnabled(bool enabled)
+{
+    m_tabs->setEnabled(enabled);
+}
 
-void TMainForm::refreshTabStrip() { m_tabs->update(); }
+void TMainForm::refreshTabStrip()
+{
+    m_tabs->update();
+}
 
 void TMainForm::setGreeting(const QString& text)
 {

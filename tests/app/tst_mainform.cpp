@@ -171,15 +171,34 @@ private slots:
 
         form.tabStrip()->setCurrentIndex(0); // the menu tab opens the menu only
         QCOMPARE(form.tabStrip()->currentIndex(), 2);
+        form.mainMenu()->hide();
+    }
+
+    void menuTabOpensTheMenuFromTheKeyboard()
+    {
+        TMainForm form(nullptr, iniPath());
+        form.show();
+        form.setTabStripShown(true);
+        form.tabStrip()->setCurrentIndex(1);
+        QTabBar* bar = form.tabStrip()->tabBar();
+        bar->setFocus();
+        QVERIFY(!form.mainMenu()->isVisible());
+        QTest::keyClick(bar, Qt::Key_Left);
+        QTRY_VERIFY(form.mainMenu()->isVisible());
+        QCOMPARE(form.tabStrip()->currentIndex(), 1);
+        form.mainMenu()->hide();
     }
 
     void tabButtonsOpenTheirFrames_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("frameClass");
-        QTest::newRow("Office") << "OfficeButton" << "quorvel::TOffice_frames";
-        QTest::newRow("Transaction") << "TransactionButton" << "quorvel::TTransaction_frames";
-        QTest::newRow("20% Development") << "ReportButton" << "quorvel::TReport20_frames";
+        QTest::newRow("Office") << "OfficeButton"
+                                << "quorvel::TOffice_frames";
+        QTest::newRow("Transaction") << "TransactionButton"
+                                     << "quorvel::TTransaction_frames";
+        QTest::newRow("20% Development") << "ReportButton"
+                                         << "quorvel::TReport20_frames";
     }
     void tabButtonsOpenTheirFrames()
     {
