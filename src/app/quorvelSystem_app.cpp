@@ -325,7 +325,22 @@ void TMainForm::setTabStripShown(bool shown)
 void TMainForm::setTabShown(Tab tab, bool shown)
 {
     const int page = tab == Tab::Library ? 1 : tab == Tab::Encode ? 2 : 3;
+    // Not the user's choice: no home frame, no menu.
+    m_switchingTab = true;
     m_tabs->setTabVisible(page, shown);
+    // The page shown is always one of the visible pages (never the menu
+    // tab's empty one), so the signed-in user sees its button at once.
+    const int current = m_tabs->currentIndex();
+    if (current <= 0 || !m_tabs->isTabVisible(current)) {
+        for (int i = 1; i <= 3; ++i) {
+            if (m_tabs->isTabVisible(i)) {
+                m_tabs->setCurrentIndex(i);
+                m_lastTab = i;
+                break;
+            }
+        }
+    }
+    m_switchingTab = false;
 }
 
 void TMainForm::setTabStripVisible(bool visible)

@@ -174,6 +174,41 @@ private slots:
         form.mainMenu()->hide();
     }
 
+    void signInTabsShowAVisiblePage_data()
+    {
+        QTest::addColumn<bool>("library");
+        QTest::addColumn<bool>("encode");
+        QTest::addColumn<bool>("report");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("all three") << true << true << true << "OfficeButton";
+        QTest::newRow("Encode only") << false << true << false << "TransactionButton";
+    }
+    void signInTabsShowAVisiblePage()
+    {
+        QFETCH(bool, library);
+        QFETCH(bool, encode);
+        QFETCH(bool, report);
+        QFETCH(QString, button);
+        TMainForm form(nullptr, iniPath());
+        form.show();
+        QApplication::processEvents();
+        QPointer<TCustomInfoFrame> home = form.CurrentFrame();
+        // The sign-in hides every tab first, then shows those of the office.
+        for (auto tab : {MainShell::Tab::Library, MainShell::Tab::Encode, MainShell::Tab::Report})
+            form.setTabShown(tab, false);
+        form.setTabShown(MainShell::Tab::Library, library);
+        form.setTabShown(MainShell::Tab::Encode, encode);
+        form.setTabShown(MainShell::Tab::Report, report);
+        form.setTabStripVisible(true);
+        form.setTabStripEnabled(true);
+        QApplication::processEvents();
+        QVERIFY(!form.mainMenu()->isVisible());
+        auto* b = form.findChild<QToolButton*>(button);
+        QVERIFY(b->isVisible());
+        QVERIFY(form.tabStrip()->currentWidget()->isAncestorOf(b));
+        QCOMPARE(form.CurrentFrame(), home.data());
+    }
+
     void menuTabOpensTheMenuFromTheKeyboard()
     {
         TMainForm form(nullptr, iniPath());
