@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace quorvel;
@@ -430,6 +432,34 @@ private slots:
         const int room = 700 - 2 * grid.frameWidth() - grid.verticalHeader()->width() -
                          grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
         QVERIFY2(used <= room && used > room - 3, qPrintable(QStringLiteral("%1 of %2").arg(used).arg(room)));
+    }
+
+    void columnFittingFollowsTheGridsSettledWidth()
+    {
+        // As in a frame: the fit runs before the layout has sized the grid.
+        QStandardItemModel model(3, 4);
+        QWidget frame;
+        auto* layout = new QVBoxLayout(&frame);
+        auto* grid = new QTableView(&frame);
+        layout->addWidget(grid);
+        grid->setModel(&model);
+        AdjustColumnWidths(grid);
+        frame.resize(700, 300);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const auto room = [grid] {
+            return grid->width() - 2 * grid->frameWidth() - grid->verticalHeader()->width() -
+                   grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+        };
+        const auto used = [grid] {
+            int sum = 0;
+            for (int c = 0; c < 4; ++c)
+                sum += grid->columnWidth(c);
+            return sum;
+        };
+        QTRY_VERIFY2(used() <= room() && used() > room() - 4,
+                     qPrintable(QStringLiteral("%1 of %2").arg(used()).arg(room())));
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
     }
 
     void clock()
