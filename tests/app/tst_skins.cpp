@@ -71,10 +71,7 @@ private slots:
         m_ini = m_dir.filePath(QStringLiteral("System_Control.ini"));
         TMainForm::setTerminateHookForTests([] {});
     }
-    void cleanupTestCase()
-    {
-        qApp->setStyleSheet(QString());
-    }
+    void cleanupTestCase() { qApp->setStyleSheet(QString()); }
 
     void embeddedSkinsInOrder()
     {
@@ -273,6 +270,29 @@ private slots:
         QCOMPARE(manager.SkinName(), QStringLiteral("Skin 20"));
         QVERIFY(menus.externalActions().at(20)->isChecked());
         delete columns;
+    }
+
+    // Opened as a menu, the list takes the keyboard itself, on the ticked skin.
+    void openedColumnsTakeTheKeyboard()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"Alpha", "Beta", "Gamma"})
+            touch(dir.filePath(QStringLiteral("%1.qss").arg(QLatin1String(name))));
+        TSkinManager manager;
+        manager.setActive(false);
+        manager.setSkinDirectory(dir.path());
+        manager.setSkinName(QStringLiteral("Beta"));
+        QMenu embedded, external;
+        TSkinMenus menus(&manager, &embedded, &external);
+        menus.PopupMenu1Popup();
+        external.popup(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(&external));
+        const auto buttons = menus.columns()->buttons();
+        QTRY_COMPARE(QApplication::focusWidget(), buttons.at(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(manager.SkinName(), QStringLiteral("Gamma"));
+        external.hide();
     }
 
     void emptySkinFolderLeavesExternalMenuEmpty()
