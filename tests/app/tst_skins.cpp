@@ -485,6 +485,26 @@ private slots:
         selector.refresh();
         QCOMPARE(selector.button()->text(), QStringLiteral("Notes Plastic (internal)"));
     }
+
+    // The opened chooser takes the keyboard on the skin in use.
+    void chooserTakesTheKeyboard()
+    {
+        QTemporaryDir dir;
+        TSkinManager manager;
+        manager.setActive(false);
+        manager.setSkinDirectory(dir.path());
+        manager.setSkinName(QStringLiteral("Flat Box (internal)"));
+        TSkinSelector selector(&manager);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        selector.previewMenu()->popup(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(selector.previewMenu()));
+        const auto previews = selector.previewMenu()->findChildren<QToolButton*>("SkinPreview");
+        QTRY_COMPARE(QApplication::focusWidget(), previews.at(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(manager.SkinName(), QStringLiteral("Notes Plastic (internal)"));
+    }
 };
 
 QTEST_MAIN(TestSkins)
