@@ -45,7 +45,9 @@ bool g_terminating = false;
 
 QPixmap logoPicture()
 {
-    QPixmap pm(90, 90);
+    // Drawn at twice its size: it stays sharp when the display is scaled up.
+    QPixmap pm(90 * 2, 90 * 2);
+    pm.setDevicePixelRatio(2);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -114,6 +116,7 @@ TMainForm::TMainForm(QWidget* parent, const QString& iniName) : QMainWindow(pare
     m_logo = new QLabel(this);
     m_logo->setObjectName(QStringLiteral("Logo"));
     m_logo->setPixmap(logoPicture());
+    m_logo->setScaledContents(true); // grows with the window under custom scaling
     m_logo->resize(90, 90);
     m_logo->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* fade = new QGraphicsOpacityEffect(m_logo);

@@ -1,5 +1,6 @@
 // The "Change DPI" popup and custom display scaling.
 #include "DisplayScaler.h"
+#include "Home_frame.h"
 #include "PopupScaling.h"
 #include "ScaleTrackBar.h"
 #include "ScalingRules.h"
@@ -227,6 +228,29 @@ private slots:
         QCOMPARE(placed->geometry(), QRect(10, 20, 60, 30));
         QCOMPARE(later.size(), QSize(80, 20));
         QCOMPARE(QApplication::font().pointSizeF(), appFont.pointSizeF());
+    }
+
+    // The home picture fills its grown place instead of staying at its
+    // design size in the corner of it.
+    void homePictureGrows()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        THome_frames frame;
+        frame.resize(1400, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        manager.animatedRescale(qRound(TSkinManager::monitorPPI() * 1.5));
+        QApplication::processEvents();
+        auto* picture = frame.findChild<QLabel*>(QStringLiteral("Image1"));
+        QVERIFY(picture);
+        QCOMPARE(picture->size(), QSize(1202, 302));
+        const QImage shot = picture->grab().toImage();
+        // Near the right end, half way down: the picture's blue ground.
+        const QColor c =
+            shot.pixelColor(shot.width() * (picture->width() - 40) / picture->width(), shot.height() / 2);
+        QVERIFY2(c.blue() > c.red() + 40, qPrintable(c.name()));
+        manager.setScaleMode(ScaleMode::smVCL);
     }
 
     // A font a widget copied from the program font while scaled is not
