@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QtTest>
@@ -158,6 +159,31 @@ private slots:
         // The value in force, not the thumb's.
         QCOMPARE(manager.PixelsPerInch(), TSkinManager::monitorPPI());
         QCOMPARE(dpi.text(), ScalingRules::customCaption(TSkinManager::monitorPPI()));
+        popup.hide();
+    }
+
+    // Asked for near the screen's right edge, the popup stays whole on it.
+    void popupStaysOnScreen()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        QToolButton dpi;
+        TPopupScalings popup(&manager, &dpi);
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        // The test platform would put a frame of its own around the window.
+        popup.setWindowFlag(Qt::FramelessWindowHint);
+        popup.showAt(QPoint(room.right() - 20, room.top() + 10));
+        QVERIFY2(room.contains(popup.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                                 .arg(popup.x())
+                                                                 .arg(popup.y())
+                                                                 .arg(popup.width())
+                                                                 .arg(popup.height())
+                                                                 .arg(room.width())
+                                                                 .arg(room.height())));
+        QCOMPARE(popup.y(), room.top() + 10);
+        popup.hide();
+        popup.showAt(QPoint(room.left() + 5, room.top() + 10));
+        QCOMPARE(popup.pos(), QPoint(room.left() + 5, room.top() + 10));
         popup.hide();
     }
 
