@@ -10,7 +10,9 @@ namespace quorvel {
 namespace {
 QPixmap homePicture()
 {
-    QPixmap pm(801, 201);
+    // Drawn at twice its size: it stays sharp when the display is scaled up.
+    QPixmap pm(801 * 2, 201 * 2);
+    pm.setDevicePixelRatio(2);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -42,6 +44,8 @@ THome_frames::THome_frames(QWidget* parent) : TCustomInfoFrame(parent), m_pictur
     setObjectName(QStringLiteral("Home_frames"));
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setPixmap(homePicture());
+    // The picture grows with the frame's controls under custom scaling.
+    m_picture->setScaledContents(true);
     m_picture->resize(801, 201);
     m_picture->setAccessibleName(QStringLiteral("Orlena City Project Monitoring and Evaluation System"));
 }

@@ -6,8 +6,10 @@
 #include "SkinManager.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
 namespace quorvel {
@@ -89,7 +91,16 @@ TPopupScalings::TPopupScalings(TSkinManager* manager, QToolButton* dpiButton, QW
 
 void TPopupScalings::showAt(const QPoint& point)
 {
-    move(point);
+    // At the point asked for, but whole on its screen: at a large scale the
+    // button's corner may lie near or past the screen's edge.
+    QPoint place = point;
+    if (const QScreen* screen = QGuiApplication::screenAt(point) ? QGuiApplication::screenAt(point)
+                                                                 : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        place.setX(qMax(room.left(), qMin(place.x(), room.right() + 1 - width())));
+        place.setY(qMax(room.top(), qMin(place.y(), room.bottom() + 1 - height())));
+    }
+    move(place);
     show();
     m_track->setFocus(Qt::PopupFocusReason);
 }

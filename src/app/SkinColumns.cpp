@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace quorvel {
 
@@ -45,6 +46,27 @@ TSkinColumns::TSkinColumns(const QList<QAction*>& actions, QWidget* parent)
     }
     if (!m_buttons.isEmpty())
         setFocusProxy(m_buttons.first());
+    // The menu hands the keyboard only to an item widget that takes focus.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TSkinColumns::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The opened list takes the keyboard at once (the menu does not pass it
+    // on by itself), on the skin in use where one is ticked.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || m_buttons.isEmpty())
+            return;
+        QRadioButton* target = m_buttons.first();
+        for (QRadioButton* b : m_buttons) {
+            if (b->isChecked()) {
+                target = b;
+                break;
+            }
+        }
+        target->setFocus(Qt::PopupFocusReason);
+    });
 }
 
 QList<int> TSkinColumns::columnSizes() const

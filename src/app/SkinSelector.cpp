@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -132,6 +133,13 @@ void TSkinSelector::fillPreviews()
     auto* holder = new QWidgetAction(m_menu);
     holder->setDefaultWidget(panel);
     m_menu->addAction(holder);
+    // The menu does not pass the keyboard on by itself: the opened panel
+    // takes it, on the skin in use.
+    panel->setFocusPolicy(Qt::StrongFocus);
+    QTimer::singleShot(0, panel, [panel] {
+        if (panel->isVisible() && panel->focusProxy())
+            panel->focusProxy()->setFocus(Qt::PopupFocusReason);
+    });
 }
 
 // Arrow keys walk the tiles, Enter or Space chooses one.

@@ -9,14 +9,14 @@
 #include "IniFiles.h"
 #include "MemoryTrim.h"
 #include "Office_frame.h"
-#include "Report20_frame.h"
-#include "Transaction_frame.h"
 #include "PopupScaling.h"
+#include "Report20_frame.h"
 #include "ScalingRules.h"
 #include "Session.h"
 #include "SkinManager.h"
 #include "SkinMenus.h"
 #include "SkinSelector.h"
+#include "Transaction_frame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,7 +45,9 @@ bool g_terminating = false;
 
 QPixmap logoPicture()
 {
-    QPixmap pm(90, 90);
+    // Drawn at twice its size: it stays sharp when the display is scaled up.
+    QPixmap pm(90 * 2, 90 * 2);
+    pm.setDevicePixelRatio(2);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -114,6 +116,7 @@ TMainForm::TMainForm(QWidget* parent, const QString& iniName) : QMainWindow(pare
     m_logo = new QLabel(this);
     m_logo->setObjectName(QStringLiteral("Logo"));
     m_logo->setPixmap(logoPicture());
+    m_logo->setScaledContents(true); // grows with the window under custom scaling
     m_logo->resize(90, 90);
     m_logo->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* fade = new QGraphicsOpacityEffect(m_logo);
@@ -280,6 +283,12 @@ void TMainForm::tabChanged(int index)
         m_switchingTab = true;
         m_tabs->setCurrentIndex(m_lastTab);
         m_switchingTab = false;
+        // Reached by the keyboard (a click has opened it already): the menu
+        // is the only way to "Exit", "Change Password" and the skin lists.
+        if (!m_menu->isVisible()) {
+            const QRect r = m_tabs->tabBar()->tabRect(0);
+            m_menu->popup(m_tabs->tabBar()->mapToGlobal(r.bottomLeft()));
+        }
         return;
     }
     m_lastTab = index;
@@ -319,7 +328,22 @@ void TMainForm::setTabStripShown(bool shown)
 void TMainForm::setTabShown(Tab tab, bool shown)
 {
     const int page = tab == Tab::Library ? 1 : tab == Tab::Encode ? 2 : 3;
+    // Not the user's choice: no home frame, no menu.
+    m_switchingTab = true;
     m_tabs->setTabVisible(page, shown);
+    // The page shown is always one of the visible pages (never the menu
+    // tab's empty one), so the signed-in user sees its button at once.
+    const int current = m_tabs->currentIndex();
+    if (current <= 0 || !m_tabs->isTabVisible(current)) {
+        for (int i = 1; i <= 3; ++i) {
+            if (m_tabs->isTabVisible(i)) {
+                m_tabs->setCurrentIndex(i);
+                m_lastTab = i;
+                break;
+            }
+        }
+    }
+    m_switchingTab = false;
 }
 
 void TMainForm::setTabStripVisible(bool visible)
@@ -328,9 +352,15 @@ void TMainForm::setTabStripVisible(bool visible)
     m_cornerBox->raise();
 }
 
-void TMainForm::setTabStripEnabled(bool enabled) { m_tabs->setEnabled(enabled); }
+void TMainForm::setTabStripEnabled(bool enabled)
+{
+    m_tabs->setEnabled(enabled);
+}
 
-void TMainForm::refreshTabStrip() { m_tabs->update(); }
+void TMainForm::refreshTabStrip()
+{
+    m_tabs->update();
+}
 
 void TMainForm::setGreeting(const QString& text)
 {

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace quorvel;
@@ -171,15 +173,69 @@ private slots:
 
         form.tabStrip()->setCurrentIndex(0); // the menu tab opens the menu only
         QCOMPARE(form.tabStrip()->currentIndex(), 2);
+        form.mainMenu()->hide();
+    }
+
+    void signInTabsShowAVisiblePage_data()
+    {
+        QTest::addColumn<bool>("library");
+        QTest::addColumn<bool>("encode");
+        QTest::addColumn<bool>("report");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("all three") << true << true << true << "OfficeButton";
+        QTest::newRow("Encode only") << false << true << false << "TransactionButton";
+    }
+    void signInTabsShowAVisiblePage()
+    {
+        QFETCH(bool, library);
+        QFETCH(bool, encode);
+        QFETCH(bool, report);
+        QFETCH(QString, button);
+        TMainForm form(nullptr, iniPath());
+        form.show();
+        QApplication::processEvents();
+        QPointer<TCustomInfoFrame> home = form.CurrentFrame();
+        // The sign-in hides every tab first, then shows those of the office.
+        for (auto tab : {MainShell::Tab::Library, MainShell::Tab::Encode, MainShell::Tab::Report})
+            form.setTabShown(tab, false);
+        form.setTabShown(MainShell::Tab::Library, library);
+        form.setTabShown(MainShell::Tab::Encode, encode);
+        form.setTabShown(MainShell::Tab::Report, report);
+        form.setTabStripVisible(true);
+        form.setTabStripEnabled(true);
+        QApplication::processEvents();
+        QVERIFY(!form.mainMenu()->isVisible());
+        auto* b = form.findChild<QToolButton*>(button);
+        QVERIFY(b->isVisible());
+        QVERIFY(form.tabStrip()->currentWidget()->isAncestorOf(b));
+        QCOMPARE(form.CurrentFrame(), home.data());
+    }
+
+    void menuTabOpensTheMenuFromTheKeyboard()
+    {
+        TMainForm form(nullptr, iniPath());
+        form.show();
+        form.setTabStripShown(true);
+        form.tabStrip()->setCurrentIndex(1);
+        QTabBar* bar = form.tabStrip()->tabBar();
+        bar->setFocus();
+        QVERIFY(!form.mainMenu()->isVisible());
+        QTest::keyClick(bar, Qt::Key_Left);
+        QTRY_VERIFY(form.mainMenu()->isVisible());
+        QCOMPARE(form.tabStrip()->currentIndex(), 1);
+        form.mainMenu()->hide();
     }
 
     void tabButtonsOpenTheirFrames_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("frameClass");
-        QTest::newRow("Office") << "OfficeButton" << "quorvel::TOffice_frames";
-        QTest::newRow("Transaction") << "TransactionButton" << "quorvel::TTransaction_frames";
-        QTest::newRow("20% Development") << "ReportButton" << "quorvel::TReport20_frames";
+        QTest::newRow("Office") << "OfficeButton"
+                                << "quorvel::TOffice_frames";
+        QTest::newRow("Transaction") << "TransactionButton"
+                                     << "quorvel::TTransaction_frames";
+        QTest::newRow("20% Development") << "ReportButton"
+                                         << "quorvel::TReport20_frames";
     }
     void tabButtonsOpenTheirFrames()
     {
@@ -376,6 +432,34 @@ private slots:
         const int room = 700 - 2 * grid.frameWidth() - grid.verticalHeader()->width() -
                          grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
         QVERIFY2(used <= room && used > room - 3, qPrintable(QStringLiteral("%1 of %2").arg(used).arg(room)));
+    }
+
+    void columnFittingFollowsTheGridsSettledWidth()
+    {
+        // As in a frame: the fit runs before the layout has sized the grid.
+        QStandardItemModel model(3, 4);
+        QWidget frame;
+        auto* layout = new QVBoxLayout(&frame);
+        auto* grid = new QTableView(&frame);
+        layout->addWidget(grid);
+        grid->setModel(&model);
+        AdjustColumnWidths(grid);
+        frame.resize(700, 300);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const auto room = [grid] {
+            return grid->width() - 2 * grid->frameWidth() - grid->verticalHeader()->width() -
+                   grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+        };
+        const auto used = [grid] {
+            int sum = 0;
+            for (int c = 0; c < 4; ++c)
+                sum += grid->columnWidth(c);
+            return sum;
+        };
+        QTRY_VERIFY2(used() <= room() && used() > room() - 4,
+                     qPrintable(QStringLiteral("%1 of %2").arg(used()).arg(room())));
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
     }
 
     void clock()

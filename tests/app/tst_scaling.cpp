@@ -1,5 +1,6 @@
 // The "Change DPI" popup and custom display scaling.
 #include "DisplayScaler.h"
+#include "Home_frame.h"
 #include "PopupScaling.h"
 #include "ScaleTrackBar.h"
 #include "ScalingRules.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QtTest>
@@ -160,6 +162,31 @@ private slots:
         popup.hide();
     }
 
+    // Asked for near the screen's right edge, the popup stays whole on it.
+    void popupStaysOnScreen()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        QToolButton dpi;
+        TPopupScalings popup(&manager, &dpi);
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        // The test platform would put a frame of its own around the window.
+        popup.setWindowFlag(Qt::FramelessWindowHint);
+        popup.showAt(QPoint(room.right() - 20, room.top() + 10));
+        QVERIFY2(room.contains(popup.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                                 .arg(popup.x())
+                                                                 .arg(popup.y())
+                                                                 .arg(popup.width())
+                                                                 .arg(popup.height())
+                                                                 .arg(room.width())
+                                                                 .arg(room.height())));
+        QCOMPARE(popup.y(), room.top() + 10);
+        popup.hide();
+        popup.showAt(QPoint(room.left() + 5, room.top() + 10));
+        QCOMPARE(popup.pos(), QPoint(room.left() + 5, room.top() + 10));
+        popup.hide();
+    }
+
     void dragSnapsOnlyWhileShown()
     {
         TSkinManager manager;
@@ -227,6 +254,29 @@ private slots:
         QCOMPARE(placed->geometry(), QRect(10, 20, 60, 30));
         QCOMPARE(later.size(), QSize(80, 20));
         QCOMPARE(QApplication::font().pointSizeF(), appFont.pointSizeF());
+    }
+
+    // The home picture fills its grown place instead of staying at its
+    // design size in the corner of it.
+    void homePictureGrows()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        THome_frames frame;
+        frame.resize(1400, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        manager.animatedRescale(qRound(TSkinManager::monitorPPI() * 1.5));
+        QApplication::processEvents();
+        auto* picture = frame.findChild<QLabel*>(QStringLiteral("Image1"));
+        QVERIFY(picture);
+        QCOMPARE(picture->size(), QSize(1202, 302));
+        const QImage shot = picture->grab().toImage();
+        // Near the right end, half way down: the picture's blue ground.
+        const QColor c =
+            shot.pixelColor(shot.width() * (picture->width() - 40) / picture->width(), shot.height() / 2);
+        QVERIFY2(c.blue() > c.red() + 40, qPrintable(c.name()));
+        manager.setScaleMode(ScaleMode::smVCL);
     }
 
     // A font a widget copied from the program font while scaled is not

@@ -71,10 +71,7 @@ private slots:
         m_ini = m_dir.filePath(QStringLiteral("System_Control.ini"));
         TMainForm::setTerminateHookForTests([] {});
     }
-    void cleanupTestCase()
-    {
-        qApp->setStyleSheet(QString());
-    }
+    void cleanupTestCase() { qApp->setStyleSheet(QString()); }
 
     void embeddedSkinsInOrder()
     {
@@ -275,6 +272,29 @@ private slots:
         delete columns;
     }
 
+    // Opened as a menu, the list takes the keyboard itself, on the ticked skin.
+    void openedColumnsTakeTheKeyboard()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"Alpha", "Beta", "Gamma"})
+            touch(dir.filePath(QStringLiteral("%1.qss").arg(QLatin1String(name))));
+        TSkinManager manager;
+        manager.setActive(false);
+        manager.setSkinDirectory(dir.path());
+        manager.setSkinName(QStringLiteral("Beta"));
+        QMenu embedded, external;
+        TSkinMenus menus(&manager, &embedded, &external);
+        menus.PopupMenu1Popup();
+        external.popup(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(&external));
+        const auto buttons = menus.columns()->buttons();
+        QTRY_COMPARE(QApplication::focusWidget(), buttons.at(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(manager.SkinName(), QStringLiteral("Gamma"));
+        external.hide();
+    }
+
     void emptySkinFolderLeavesExternalMenuEmpty()
     {
         QTemporaryDir dir;
@@ -464,6 +484,26 @@ private slots:
         QCOMPARE(manager.SkinName(), QStringLiteral("Notes Plastic (internal)"));
         selector.refresh();
         QCOMPARE(selector.button()->text(), QStringLiteral("Notes Plastic (internal)"));
+    }
+
+    // The opened chooser takes the keyboard on the skin in use.
+    void chooserTakesTheKeyboard()
+    {
+        QTemporaryDir dir;
+        TSkinManager manager;
+        manager.setActive(false);
+        manager.setSkinDirectory(dir.path());
+        manager.setSkinName(QStringLiteral("Flat Box (internal)"));
+        TSkinSelector selector(&manager);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        selector.previewMenu()->popup(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(selector.previewMenu()));
+        const auto previews = selector.previewMenu()->findChildren<QToolButton*>("SkinPreview");
+        QTRY_COMPARE(QApplication::focusWidget(), previews.at(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(manager.SkinName(), QStringLiteral("Notes Plastic (internal)"));
     }
 };
 

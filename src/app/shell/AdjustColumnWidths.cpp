@@ -1,8 +1,11 @@
 #include "AdjustColumnWidths.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QPointer>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 
 namespace quorvel {
 
@@ -33,9 +36,39 @@ void fitColumnWidths(QVector<int>& widths, const GridMetrics& m)
     }
 }
 
-void AdjustColumnWidths(QTableView* grid)
+namespace {
+void fitGrid(QTableView* grid);
+
+// A frame's resize comes before its layout has given the grid its final
+// width (and before the grid's row indicator has its width), so a frame's
+// first fit works on stale sizes. The grid fits itself again once its own
+// size has settled.
+class RefitOnResize final : public QObject
 {
-    if (!grid || !grid->model())
+public:
+    explicit RefitOnResize(QTableView* grid) : QObject(grid), m_grid(grid) {}
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if ((e->type() == QEvent::Resize || e->type() == QEvent::Show) && !m_pending) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                if (m_grid && m_grid->isVisible())
+                    fitGrid(m_grid);
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QTableView> m_grid;
+    bool m_pending = false;
+};
+
+void fitGrid(QTableView* grid)
+{
+    if (!grid->model())
         return;
     QHeaderView* header = grid->horizontalHeader();
     QVector<int> cols;
@@ -56,6 +89,19 @@ void AdjustColumnWidths(QTableView* grid)
     fitColumnWidths(widths, m);
     for (int i = 0; i < cols.size(); ++i)
         grid->setColumnWidth(cols[i], qMax(widths[i], 10));
+}
+} // namespace
+
+void AdjustColumnWidths(QTableView* grid)
+{
+    if (!grid)
+        return;
+    static const char* const kRefits = "quorvelRefitsColumns";
+    if (!grid->property(kRefits).toBool()) {
+        grid->setProperty(kRefits, true);
+        grid->installEventFilter(new RefitOnResize(grid));
+    }
+    fitGrid(grid);
 }
 
 } // namespace quorvel
