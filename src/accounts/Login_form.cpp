@@ -9,6 +9,7 @@
 #include "Session.h"
 #include "Signup_form.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -203,6 +204,16 @@ void TLogin_forms::keyPressEvent(QKeyEvent* e)
     if (e->key() == Qt::Key_Escape) {
         e->accept();
         return;
+    }
+    // Enter on a focused button presses that button, not LOGIN (the dialog's
+    // default button would otherwise take it).
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        if (focused && focused != sButton1 && focused->isEnabled()) {
+            e->accept();
+            focused->click();
+            return;
+        }
     }
     QDialog::keyPressEvent(e);
 }

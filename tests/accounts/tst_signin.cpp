@@ -4,11 +4,14 @@
 #include "Activation_form.h"
 #include "DataConn.h"
 #include "DbFixture.h"
+#include "ForgotPass_form.h"
 #include "Login_form.h"
 #include "MessageBoxes.h"
+#include "ModalHelper.h"
 #include "Passwords.h"
 #include "Session.h"
 #include "SignIn.h"
+#include "Signup_form.h"
 #include "SkinManager.h"
 #include "quorvelSystem_app.h"
 
@@ -287,6 +290,41 @@ private slots:
         QVERIFY(Msg::takeShown().isEmpty());
     }
 
+    // Enter on a focused button presses that button; it never signs in.
+    void enterOnAFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("forgot password?") << "sWebLabel1";
+        QTest::newRow("Create new account") << "sButton2";
+        QTest::newRow("X") << "sSpeedButton1";
+    }
+    void enterOnAFocusedButton()
+    {
+        QFETCH(QString, button);
+        World w;
+        bool ended = false;
+        TMainForm::setTerminateHookForTests([&] { ended = true; });
+        const auto noHook = qScopeGuard([] { TMainForm::setTerminateHookForTests({}); });
+        TLogin_forms login;
+        login.show();
+        QApplication::setActiveWindow(&login);
+        auto* target = login.findChild<QAbstractButton*>(button);
+        QVERIFY(target);
+        target->setFocus();
+        QCOMPARE(login.focusWidget(), target);
+
+        ModalWatcher forgot;
+        forgot.whenShown<TForgotPass_forms>([](TForgotPass_forms* d) { d->close(); });
+        ModalWatcher signup;
+        signup.whenShown<TSignup_forms>([](TSignup_forms* d) { d->close(); });
+        QTest::keyClick(target, Qt::Key_Return);
+
+        QVERIFY(Msg::takeShown().isEmpty()); // no sign-in with empty fields
+        QCOMPARE(forgot.seen(), int(button == QLatin1String("sWebLabel1")));
+        QCOMPARE(signup.seen(), int(button == QLatin1String("sButton2")));
+        QCOMPARE(ended, button == QLatin1String("sSpeedButton1"));
+    }
+
     void anotherUnitHoldsTheAccount_data()
     {
         QTest::addColumn<int>("idleMinutes");
@@ -350,18 +388,14 @@ private slots:
         login.show();
 
         QString usernm, emails;
-        bool found = false;
-        QTimer::singleShot(0, [&] {
-            auto* activation = qobject_cast<TActivation_forms*>(QApplication::activeModalWidget());
-            if (!activation)
-                return;
-            found = true;
+        ModalWatcher watcher;
+        watcher.whenShown<TActivation_forms>([&](TActivation_forms* activation) {
             usernm = activation->usernm;
             emails = activation->emails;
             activation->close();
         });
         typeAndClick(login, QStringLiteral("  dina "), QStringLiteral("pass"));
-        QVERIFY(found);
+        QCOMPARE(watcher.seen(), 1);
         QCOMPARE(usernm, QStringLiteral("dina"));
         QCOMPARE(emails, QStringLiteral("dina@orlena.example"));
         QVERIFY(Msg::takeShown().isEmpty());
