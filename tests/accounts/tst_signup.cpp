@@ -92,10 +92,7 @@ private slots:
     void cleanup()
     {
         Msg::clearTestHook();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w))
-                w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeOpenDialogs();
         db.reset();
         dir.reset();
     }
