@@ -1,5 +1,6 @@
 #include "Login_form.h"
 
+#include "AccountDialog.h"
 #include "Activation_form.h"
 #include "ButtonGuard.h"
 #include "ErrorGuard.h"
@@ -121,7 +122,7 @@ TLogin_forms::TLogin_forms(QWidget* parent) : QDialog(parent)
     sEdit2->setObjectName(QStringLiteral("sEdit2"));
     sEdit2->setPlaceholderText(QStringLiteral("Password"));
     sEdit2->setAccessibleName(QStringLiteral("Password"));
-    sEdit2->setEchoMode(QLineEdit::Password);
+    setPasswordInput(sEdit2);
     sEdit2->addAction(keyGlyph(), QLineEdit::LeadingPosition);
     sEdit2->setGeometry(88, 90, 170, 26);
 
@@ -182,6 +183,7 @@ void TLogin_forms::showEvent(QShowEvent* e)
 {
     styleLink();
     QDialog::showEvent(e);
+    refreshPasswordInputs(this);
     centreOnMainWindow(this);
     // Only the first showing counts: coming back from the dialogs opened
     // here must not read the session again.

@@ -128,6 +128,9 @@ private slots:
         QCOMPARE(login.sEdit1->placeholderText(), QStringLiteral("Username"));
         QCOMPARE(login.sEdit2->placeholderText(), QStringLiteral("Password"));
         QCOMPARE(login.sEdit2->echoMode(), QLineEdit::Password);
+        login.show();
+        login.sEdit2->setText(QStringLiteral("pa'ss"));
+        QCOMPARE(login.sEdit2->displayText(), QStringLiteral("*****"));
         QCOMPARE(login.sButton1->text(), QStringLiteral("LOGIN"));
         QCOMPARE(login.sWebLabel1->text(), QStringLiteral("forgot password?"));
         QCOMPARE(login.sButton2->text(), QStringLiteral("Create new account"));

@@ -97,6 +97,13 @@ private slots:
         dir.reset();
     }
 
+    void passwordShowsStars()
+    {
+        QPointer<TSignup_forms> f = openSignup();
+        f->sEdit4->setText(QStringLiteral("pa'ss"));
+        QCOMPARE(f->sEdit4->displayText(), QStringLiteral("*****"));
+    }
+
     void officeList()
     {
         QPointer<TSignup_forms> f = new TSignup_forms;
