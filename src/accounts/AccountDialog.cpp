@@ -1,7 +1,10 @@
 #include "AccountDialog.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QLayout>
+#include <QLineEdit>
 
 namespace quorvel {
 
@@ -13,6 +16,25 @@ void setupAccountDialog(QDialog* dialog)
     dialog->setModal(true);
     if (dialog->layout())
         dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void setPasswordInput(QLineEdit* edit)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}
+
+void refreshPasswordInputs(QWidget* window)
+{
+    // Under a skin the input's own rule only takes effect once it is
+    // polished, and a line edit reads its password character on a style
+    // change alone.
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        if (edit->echoMode() != QLineEdit::Password)
+            continue;
+        QEvent styleChange(QEvent::StyleChange);
+        QCoreApplication::sendEvent(edit, &styleChange);
+    }
 }
 
 } // namespace quorvel

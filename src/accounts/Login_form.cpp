@@ -1,5 +1,6 @@
 #include "Login_form.h"
 
+#include "AccountDialog.h"
 #include "Activation_form.h"
 #include "ButtonGuard.h"
 #include "ErrorGuard.h"
@@ -9,6 +10,7 @@
 #include "Session.h"
 #include "Signup_form.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -120,7 +122,7 @@ TLogin_forms::TLogin_forms(QWidget* parent) : QDialog(parent)
     sEdit2->setObjectName(QStringLiteral("sEdit2"));
     sEdit2->setPlaceholderText(QStringLiteral("Password"));
     sEdit2->setAccessibleName(QStringLiteral("Password"));
-    sEdit2->setEchoMode(QLineEdit::Password);
+    setPasswordInput(sEdit2);
     sEdit2->addAction(keyGlyph(), QLineEdit::LeadingPosition);
     sEdit2->setGeometry(88, 90, 170, 26);
 
@@ -128,6 +130,8 @@ TLogin_forms::TLogin_forms(QWidget* parent) : QDialog(parent)
     sButton1->setObjectName(QStringLiteral("sButton1"));
     sButton1->setAccessibleName(QStringLiteral("LOGIN"));
     sButton1->setGeometry(265, 56, 58, 61);
+    // The skins pad buttons for wide captions; this narrow one would cut its own.
+    sButton1->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
 
     sWebLabel1 = new QPushButton(QStringLiteral("forgot password?"), this);
     sWebLabel1->setObjectName(QStringLiteral("sWebLabel1"));
@@ -135,8 +139,6 @@ TLogin_forms::TLogin_forms(QWidget* parent) : QDialog(parent)
     sWebLabel1->setFlat(true);
     sWebLabel1->setAutoDefault(false);
     sWebLabel1->setCursor(Qt::PointingHandCursor);
-    sWebLabel1->setStyleSheet(QStringLiteral("QPushButton { color: #1e466e; text-decoration: underline; "
-                                             "border: none; text-align: left; }"));
     sWebLabel1->setGeometry(88, 121, 120, 20);
 
     auto* line = new QFrame(this);
@@ -164,9 +166,24 @@ TLogin_forms::TLogin_forms(QWidget* parent) : QDialog(parent)
     connect(sSpeedButton1, &QToolButton::clicked, this, &TLogin_forms::sSpeedButton1Click);
 }
 
+void TLogin_forms::styleLink()
+{
+    // A link, not a button: no skin background or padding behind the text,
+    // drawn in the skin's own text colour so that it reads on light and dark
+    // skins alike.
+    const QString ink = sLabelFX1->palette().color(QPalette::WindowText).name();
+    sWebLabel1->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-decoration: underline; "
+                                             "border: 1px solid transparent; background: transparent; "
+                                             "padding: 0px; min-height: 0px; text-align: left; }"
+                                             "QPushButton:focus { border: 1px dotted %1; }")
+                                  .arg(ink));
+}
+
 void TLogin_forms::showEvent(QShowEvent* e)
 {
+    styleLink();
     QDialog::showEvent(e);
+    refreshPasswordInputs(this);
     centreOnMainWindow(this);
     // Only the first showing counts: coming back from the dialogs opened
     // here must not read the session again.
@@ -189,6 +206,16 @@ void TLogin_forms::keyPressEvent(QKeyEvent* e)
     if (e->key() == Qt::Key_Escape) {
         e->accept();
         return;
+    }
+    // Enter on a focused button presses that button, not LOGIN (the dialog's
+    // default button would otherwise take it).
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        if (focused && focused != sButton1 && focused->isEnabled()) {
+            e->accept();
+            focused->click();
+            return;
+        }
     }
     QDialog::keyPressEvent(e);
 }

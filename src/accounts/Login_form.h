@@ -42,6 +42,7 @@ protected:
 
 private:
     void FormActivate();
+    void styleLink();
     void sButton1Click();
     void sEditKeyPress();
     void sWebLabel1Click();

@@ -1,9 +1,9 @@
 #include "Signup_form.h"
 
 #include "AccountDialog.h"
-#include "MainShell.h"
 #include "Activation_form.h"
 #include "ErrorGuard.h"
+#include "MainShell.h"
 #include "SignupRules.h"
 
 #include <QComboBox>
@@ -42,7 +42,7 @@ TSignup_forms::TSignup_forms(QWidget* parent) : QDialog(parent)
     sEdit2 = makeEdit(this, "sEdit2", QStringLiteral("Last name"));
     sEdit3 = makeEdit(this, "sEdit3", QStringLiteral("Username"));
     sEdit4 = makeEdit(this, "sEdit4", QStringLiteral("New password"));
-    sEdit4->setEchoMode(QLineEdit::Password);
+    setPasswordInput(sEdit4);
     sEdit5 = makeEdit(this, "sEdit5", QStringLiteral("Position"));
     sComboBox1 = new QComboBox(this);
     sComboBox1->setObjectName(QStringLiteral("sComboBox1"));
@@ -93,6 +93,7 @@ TSignup_forms::TSignup_forms(QWidget* parent) : QDialog(parent)
 void TSignup_forms::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    refreshPasswordInputs(this);
     centreOnMainWindow(this);
     sButton1->setFocus();
 }

@@ -1,10 +1,10 @@
 #include "changepass_form.h"
 
 #include "AccountDialog.h"
-#include "MainShell.h"
 #include "ButtonGuard.h"
 #include "ChangePassRules.h"
 #include "ErrorGuard.h"
+#include "MainShell.h"
 #include "MessageBoxes.h"
 #include "Session.h"
 
@@ -20,7 +20,7 @@ QLineEdit* makePasswordEdit(QWidget* parent, const char* name, const QString& la
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
-    e->setEchoMode(QLineEdit::Password);
+    setPasswordInput(e);
     e->setAccessibleName(label.trimmed().chopped(2));
     auto* l = new QLabel(label, parent);
     QFont bold = l->font();
@@ -61,6 +61,7 @@ Tchangepass_forms::Tchangepass_forms(QWidget* parent) : QDialog(parent)
 void Tchangepass_forms::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    refreshPasswordInputs(this);
     centreOnMainWindow(this);
     sEdit1->setFocus();
 }

@@ -59,6 +59,14 @@ private slots:
         db.reset();
     }
 
+    void inputsShowStars()
+    {
+        for (QLineEdit* e : {f->sEdit1, f->sEdit2, f->sEdit3}) {
+            e->setText(QStringLiteral("pa'ss"));
+            QCOMPARE(e->displayText(), QStringLiteral("*****"));
+        }
+    }
+
     void oldPasswordCheck_data()
     {
         QTest::addColumn<QString>("password");

@@ -2,6 +2,7 @@
 #include "DbFixture.h"
 #include "ForgotPass_form.h"
 #include "MessageBoxes.h"
+#include "ModalHelper.h"
 #include "Passwords.h"
 #include "ReceivedMails.h"
 #include "Session.h"
@@ -63,10 +64,7 @@ private slots:
     void cleanup()
     {
         Msg::clearTestHook();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w))
-                w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeOpenDialogs();
         db.reset();
         dir.reset();
     }

@@ -4,20 +4,27 @@
 #include "Activation_form.h"
 #include "DataConn.h"
 #include "DbFixture.h"
+#include "ForgotPass_form.h"
 #include "Login_form.h"
 #include "MessageBoxes.h"
+#include "ModalHelper.h"
 #include "Passwords.h"
 #include "Session.h"
 #include "SignIn.h"
+#include "Signup_form.h"
+#include "SkinManager.h"
 #include "quorvelSystem_app.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -83,6 +90,20 @@ QWidget* nextTabStop(QWidget* w)
     return w;
 }
 
+// Contrast ratio of two colours as the accessibility guidelines define it.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 void typeAndClick(TLogin_forms& login, const QString& user, const QString& password)
 {
     login.sEdit1->setText(user);
@@ -107,6 +128,9 @@ private slots:
         QCOMPARE(login.sEdit1->placeholderText(), QStringLiteral("Username"));
         QCOMPARE(login.sEdit2->placeholderText(), QStringLiteral("Password"));
         QCOMPARE(login.sEdit2->echoMode(), QLineEdit::Password);
+        login.show();
+        login.sEdit2->setText(QStringLiteral("pa'ss"));
+        QCOMPARE(login.sEdit2->displayText(), QStringLiteral("*****"));
         QCOMPARE(login.sButton1->text(), QStringLiteral("LOGIN"));
         QCOMPARE(login.sWebLabel1->text(), QStringLiteral("forgot password?"));
         QCOMPARE(login.sButton2->text(), QStringLiteral("Create new account"));
@@ -117,6 +141,46 @@ private slots:
         }
         QCOMPARE(nextTabStop(login.sEdit1), login.sEdit2);
         QCOMPARE(nextTabStop(login.sEdit2), login.sButton1);
+    }
+
+    // The narrow LOGIN button and the link keep their whole captions, and the
+    // link reads on the window's background, whatever skin draws them.
+    void captionsReadInEverySkin_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        for (const QString& n : TSkinManager::embeddedSkinNames())
+            QTest::newRow(qPrintable(n)) << n << QString();
+        const QString shipped = qEnvironmentVariable("QUORVEL_SOURCE_DIR") + QStringLiteral("/Skins");
+        for (const char* n : {"Graphite", "Meadow", "Harbour"})
+            QTest::newRow(n) << QString::fromLatin1(n) << shipped;
+    }
+    void captionsReadInEverySkin()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        World w;
+        TSkinManager manager;
+        manager.setSkinDirectory(folder);
+        const QString sheet = manager.styleSheetOf(name);
+        QVERIFY(!sheet.isEmpty());
+        qApp->setStyleSheet(sheet);
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        TLogin_forms login;
+        login.show();
+
+        for (QPushButton* b : {login.sButton1, login.sWebLabel1}) {
+            QVERIFY2(b->sizeHint().width() <= b->width(), qPrintable(b->text()));
+            QVERIFY2(b->sizeHint().height() <= b->height(), qPrintable(b->text()));
+        }
+        const QRect link = login.sWebLabel1->geometry();
+        const QImage shot = login.grab().toImage();
+        const QColor background = shot.pixelColor(link.right() + 10, link.center().y());
+        double best = 1.0;
+        for (int y = link.top(); y <= link.bottom(); ++y)
+            for (int x = link.left(); x <= link.right(); ++x)
+                best = std::max(best, contrast(shot.pixelColor(x, y), background));
+        QVERIFY2(best >= 3.0, qPrintable(QString::number(best)));
     }
 
     void showingReadsOwnPid()
@@ -229,6 +293,41 @@ private slots:
         QVERIFY(Msg::takeShown().isEmpty());
     }
 
+    // Enter on a focused button presses that button; it never signs in.
+    void enterOnAFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("forgot password?") << "sWebLabel1";
+        QTest::newRow("Create new account") << "sButton2";
+        QTest::newRow("X") << "sSpeedButton1";
+    }
+    void enterOnAFocusedButton()
+    {
+        QFETCH(QString, button);
+        World w;
+        bool ended = false;
+        TMainForm::setTerminateHookForTests([&] { ended = true; });
+        const auto noHook = qScopeGuard([] { TMainForm::setTerminateHookForTests({}); });
+        TLogin_forms login;
+        login.show();
+        QApplication::setActiveWindow(&login);
+        auto* target = login.findChild<QAbstractButton*>(button);
+        QVERIFY(target);
+        target->setFocus();
+        QCOMPARE(login.focusWidget(), target);
+
+        ModalWatcher forgot;
+        forgot.whenShown<TForgotPass_forms>([](TForgotPass_forms* d) { d->close(); });
+        ModalWatcher signup;
+        signup.whenShown<TSignup_forms>([](TSignup_forms* d) { d->close(); });
+        QTest::keyClick(target, Qt::Key_Return);
+
+        QVERIFY(Msg::takeShown().isEmpty()); // no sign-in with empty fields
+        QCOMPARE(forgot.seen(), int(button == QLatin1String("sWebLabel1")));
+        QCOMPARE(signup.seen(), int(button == QLatin1String("sButton2")));
+        QCOMPARE(ended, button == QLatin1String("sSpeedButton1"));
+    }
+
     void anotherUnitHoldsTheAccount_data()
     {
         QTest::addColumn<int>("idleMinutes");
@@ -292,18 +391,14 @@ private slots:
         login.show();
 
         QString usernm, emails;
-        bool found = false;
-        QTimer::singleShot(0, [&] {
-            auto* activation = qobject_cast<TActivation_forms*>(QApplication::activeModalWidget());
-            if (!activation)
-                return;
-            found = true;
+        ModalWatcher watcher;
+        watcher.whenShown<TActivation_forms>([&](TActivation_forms* activation) {
             usernm = activation->usernm;
             emails = activation->emails;
             activation->close();
         });
         typeAndClick(login, QStringLiteral("  dina "), QStringLiteral("pass"));
-        QVERIFY(found);
+        QCOMPARE(watcher.seen(), 1);
         QCOMPARE(usernm, QStringLiteral("dina"));
         QCOMPARE(emails, QStringLiteral("dina@orlena.example"));
         QVERIFY(Msg::takeShown().isEmpty());

@@ -92,12 +92,16 @@ private slots:
     void cleanup()
     {
         Msg::clearTestHook();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w))
-                w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeOpenDialogs();
         db.reset();
         dir.reset();
+    }
+
+    void passwordShowsStars()
+    {
+        QPointer<TSignup_forms> f = openSignup();
+        f->sEdit4->setText(QStringLiteral("pa'ss"));
+        QCOMPARE(f->sEdit4->displayText(), QStringLiteral("*****"));
     }
 
     void officeList()

@@ -6,6 +6,7 @@
 #include "IniFiles.h"
 #include "Login_form.h"
 #include "MessageBoxes.h"
+#include "ModalHelper.h"
 #include "Session.h"
 #include "StartUpWork.h"
 #include "Welcome_form.h"
@@ -194,22 +195,15 @@ private slots:
         QPointer<TWelcome_forms> alive(welcome);
 
         // The sign-in appears while the start-up window is hidden.
-        bool signInSeen = false;
         bool welcomeHidden = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto* login = qobject_cast<TLogin_forms*>(QApplication::activeModalWidget());
-            if (!login)
-                return;
-            signInSeen = true;
+        ModalWatcher signIn;
+        signIn.whenShown<TLogin_forms>([&](TLogin_forms* login) {
             welcomeHidden = alive && !alive->isVisible() && alive->query_load == QLatin1String("ok");
             login->close();
         });
-        poll.start(5);
         welcome->exec();
-        poll.stop();
 
-        QVERIFY(signInSeen);
+        QCOMPARE(signIn.seen(), 1);
         QVERIFY(welcomeHidden);
         QCOMPARE(progress, expectedProgress());
         QCOMPARE(program.versionup(), QStringLiteral("1.2.0"));
@@ -229,21 +223,13 @@ private slots:
         bool ended = false;
         TMainForm::setTerminateHookForTests([&] { ended = true; });
 
-        bool signInSeen = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            if (auto* login = qobject_cast<TLogin_forms*>(QApplication::activeModalWidget())) {
-                signInSeen = true;
-                login->close();
-            }
-        });
-        poll.start(5);
+        ModalWatcher signIn;
+        signIn.whenShown<TLogin_forms>([](TLogin_forms* login) { login->close(); });
         TWelcome_forms welcome(&main);
         QCOMPARE(welcome.exec(), int(QDialog::Rejected));
-        poll.stop();
 
         QVERIFY(ended);
-        QVERIFY(!signInSeen);
+        QCOMPARE(signIn.seen(), 0);
         QVERIFY(!db.data()->isConnected());
         const auto shown = Msg::takeShown();
         QCOMPARE(shown.size(), 1);

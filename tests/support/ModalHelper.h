@@ -4,6 +4,7 @@
 // for the first visible top-level window of the class and hands it over.
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -51,5 +52,15 @@ private:
     QPointer<QTimer> m_timer;
     int m_seen = 0;
 };
+
+// Closes every dialog a test left open and lets the ones that delete
+// themselves on close go, so the next test starts without them.
+inline void closeOpenDialogs()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(w))
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 } // namespace quorvel::test
