@@ -4,8 +4,8 @@
 #include "AdjustColumnWidths.h"
 #include "ButtonGuard.h"
 #include "DataConn.h"
-#include "ElidedHeaderView.h"
 #include "ErrorGuard.h"
+#include "ListFrameWidgets.h"
 #include "MessageBoxes.h"
 #include "OfficeListModel.h"
 #include "OfficeRules.h"
@@ -21,22 +21,6 @@
 
 namespace quorvel {
 
-namespace {
-
-QToolButton* panelButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setAccessibleName(caption);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::StrongFocus);
-    return b;
-}
-
-} // namespace
-
 TOffice_frames::TOffice_frames(QWidget* parent) : TCustomInfoFrame(parent)
 {
     setObjectName(QStringLiteral("Office_frames"));
@@ -47,31 +31,12 @@ TOffice_frames::TOffice_frames(QWidget* parent) : TCustomInfoFrame(parent)
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(250);
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("sPanel1"));
-    m_addButton = panelButton(panel, "sButton1", QStringLiteral("Add"));
-    m_editButton = panelButton(panel, "sButton2", QStringLiteral("Edit"));
-    m_deleteButton = panelButton(panel, "sButton3", QStringLiteral("Delete"));
-    auto* panelLayout = new QHBoxLayout(panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->addWidget(m_addButton);
-    panelLayout->addWidget(m_editButton);
-    panelLayout->addWidget(m_deleteButton);
+    static const char* const buttonNames[3] = {"sButton1", "sButton2", "sButton3"};
+    QFrame* panel = buttonPanel(this, buttonNames, &m_addButton, &m_editButton, &m_deleteButton);
 
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("sDBGrid1"));
-    m_grid->setAccessibleName(QStringLiteral("Offices"));
-    // Narrow columns show their titles shortened with "…" instead of cut off.
-    ElidedHeaderView::install(m_grid);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_model = new OfficeListModel(this);
     m_model->setQueryModel(DataCon ? DataCon->Office_list->model() : nullptr);
-    m_grid->setModel(m_model);
-    // A reload resets the header: the columns are laid out again each time.
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TOffice_frames::arrangeColumns);
-    arrangeColumns();
+    m_grid = listGrid(this, m_model, QStringLiteral("Offices"));
     m_grid->installEventFilter(this);
 
     auto* top = new QHBoxLayout;
@@ -101,11 +66,6 @@ void TOffice_frames::AfterCreation()
         DataCon->Office_list->setParam(QStringLiteral("value"), QStringLiteral("%"));
         DataCon->Office_list->open();
     });
-}
-
-void TOffice_frames::arrangeColumns()
-{
-    m_model->arrangeColumns(m_grid);
 }
 
 bool TOffice_frames::eventFilter(QObject* watched, QEvent* e)

@@ -33,7 +33,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void arrangeColumns();
     QString selectedOfficeId() const;
 
     QLineEdit* m_search = nullptr; // sEdit1

@@ -4,8 +4,8 @@
 #include "ButtonGuard.h"
 #include "ChainRules.h"
 #include "DataConn.h"
-#include "ElidedHeaderView.h"
 #include "ErrorGuard.h"
+#include "ListFrameWidgets.h"
 #include "MessageBoxes.h"
 #include "MoreDetail_Form.h"
 #include "NewDevProg_Form.h"
@@ -30,18 +30,6 @@ namespace quorvel {
 namespace {
 
 const QString kViewAll = QStringLiteral("View All");
-
-QToolButton* panelButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setAccessibleName(caption);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::StrongFocus);
-    return b;
-}
 
 QString baseText()
 {
@@ -80,25 +68,12 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     m_officeLabel->setBuddy(m_office);
     m_office->installEventFilter(this);
 
-    m_buttonPanel = new QFrame(this);
-    m_buttonPanel->setObjectName(QStringLiteral("sPanel1"));
-    m_addButton = panelButton(m_buttonPanel, "sSpeedButton1", QStringLiteral("Add"));
-    m_editButton = panelButton(m_buttonPanel, "sSpeedButton2", QStringLiteral("Edit"));
-    m_deleteButton = panelButton(m_buttonPanel, "sSpeedButton3", QStringLiteral("Delete"));
-    auto* panelLayout = new QHBoxLayout(m_buttonPanel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->addWidget(m_addButton);
-    panelLayout->addWidget(m_editButton);
-    panelLayout->addWidget(m_deleteButton);
+    static const char* const buttonNames[3] = {"sSpeedButton1", "sSpeedButton2", "sSpeedButton3"};
+    m_buttonPanel = buttonPanel(this, buttonNames, &m_addButton, &m_editButton, &m_deleteButton);
 
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("sDBGrid1"));
-    m_grid->setAccessibleName(QStringLiteral("Programs and projects"));
-    // Narrow columns show their titles shortened with "…" instead of cut off.
-    ElidedHeaderView::install(m_grid);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_model = new TransactionListModel(this);
+    m_model->setQueryModel(DataCon ? DataCon->Transactions->model() : nullptr);
+    m_grid = listGrid(this, m_model, QStringLiteral("Programs and projects"));
     m_grid->setAlternatingRowColors(true);
     QPalette pal = m_grid->palette();
     pal.setColor(QPalette::Base, Qt::white);
@@ -112,12 +87,6 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     m_grid->verticalHeader()->setDefaultSectionSize(17);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->setItemDelegate(new TransactionRowDelegate(m_grid));
-    m_model = new TransactionListModel(this);
-    m_model->setQueryModel(DataCon ? DataCon->Transactions->model() : nullptr);
-    m_grid->setModel(m_model);
-    // A reload resets the header: the columns are laid out again each time.
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TTransaction_frames::arrangeColumns);
-    arrangeColumns();
     // Enter on a row does what a click does; the columns follow the grid's size.
     m_grid->installEventFilter(this);
 
@@ -201,11 +170,6 @@ void TTransaction_frames::reload(const QString& suffix, const QVariantMap& param
 void TTransaction_frames::refreshList()
 {
     DataCon->Transactions->open();
-}
-
-void TTransaction_frames::arrangeColumns()
-{
-    m_model->arrangeColumns(m_grid);
 }
 
 bool TTransaction_frames::eventFilter(QObject* watched, QEvent* e)

@@ -51,7 +51,6 @@ private:
     // A click on a row, or Enter on it: `at` is where the chooser opens.
     void openRow(const QModelIndex& index, const QPoint& at);
     void reload(const QString& suffix, const QVariantMap& params);
-    void arrangeColumns();
     int selectedRow() const;
     void refreshList();
 

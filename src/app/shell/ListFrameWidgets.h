@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QFrame;
+class QTableView;
+class QToolButton;
+class QWidget;
+
+namespace quorvel {
+
+class GridListModel;
+
+// The pieces both list frames are made of.
+
+// A flat button of the top-right panel, with a hand cursor.
+QToolButton* panelButton(QWidget* parent, const char* name, const QString& caption);
+
+// The "Add", "Edit", "Delete" panel; the buttons get the given object names.
+QFrame* buttonPanel(QWidget* parent, const char* const names[3], QToolButton** add, QToolButton** edit,
+                    QToolButton** remove);
+
+// The read-only, row-selecting grid over `model`, its columns laid out again
+// after every reload (a model reset forgets them).
+QTableView* listGrid(QWidget* parent, GridListModel* model, const QString& accessibleName);
+
+} // namespace quorvel
