@@ -13,6 +13,7 @@
 #include "SignIn.h"
 #include "Signup_form.h"
 #include "SkinManager.h"
+#include "SkinRows.h"
 #include "quorvelSystem_app.h"
 
 #include <QApplication>
@@ -147,13 +148,7 @@ private slots:
     // link reads on the window's background, whatever skin draws them.
     void captionsReadInEverySkin_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("folder");
-        for (const QString& n : TSkinManager::embeddedSkinNames())
-            QTest::newRow(qPrintable(n)) << n << QString();
-        const QString shipped = qEnvironmentVariable("QUORVEL_SOURCE_DIR") + QStringLiteral("/Skins");
-        for (const char* n : {"Graphite", "Meadow", "Harbour"})
-            QTest::newRow(n) << QString::fromLatin1(n) << shipped;
+        quorvel::test::addEverySkinRow();
     }
     void captionsReadInEverySkin()
     {

@@ -7,6 +7,7 @@
 #include "Session.h"
 #include "SkinColumns.h"
 #include "SkinManager.h"
+#include "SkinRows.h"
 #include "SkinMenus.h"
 #include "SkinSelector.h"
 #include "quorvelSystem_app.h"
@@ -84,13 +85,7 @@ private slots:
     // Every skin, embedded or shipped, is read by Qt without complaint.
     void skinsParse_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("folder");
-        for (const QString& n : TSkinManager::embeddedSkinNames())
-            QTest::newRow(qPrintable(n)) << n << QString();
-        const QString shipped = qEnvironmentVariable("QUORVEL_SOURCE_DIR") + QStringLiteral("/Skins");
-        for (const char* n : {"Graphite", "Meadow", "Harbour"})
-            QTest::newRow(n) << QString::fromLatin1(n) << shipped;
+        quorvel::test::addEverySkinRow();
     }
     void skinsParse()
     {

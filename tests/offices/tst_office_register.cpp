@@ -3,6 +3,7 @@
 #include "AddOff_Form.h"
 #include "DataConn.h"
 #include "DbFixture.h"
+#include "GridChecks.h"
 #include "MainShell.h"
 #include "MessageBoxes.h"
 #include "OfficeListModel.h"
@@ -140,14 +141,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         auto* grid = frame.findChild<QTableView*>(QStringLiteral("sDBGrid1"));
         QTRY_VERIFY(grid->isVisible());
-        int total = 0;
-        for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
-            if (!grid->isColumnHidden(c))
-                total += grid->columnWidth(c);
-        QVERIFY2(total <= grid->viewport()->width(),
-                 qPrintable(QStringLiteral("%1 > %2").arg(total).arg(grid->viewport()->width())));
-        QVERIFY(total >= grid->viewport()->width() - 40);
-        QVERIFY(!grid->horizontalScrollBar()->isVisible());
+        quorvel::test::verifyColumnsFitGrid(grid);
     }
 
     void search_data()

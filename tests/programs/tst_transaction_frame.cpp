@@ -2,6 +2,7 @@
 // selector, row colours and formats, and what a click hands to the editors.
 #include "DataConn.h"
 #include "DbFixture.h"
+#include "GridChecks.h"
 #include "ElidedHeaderView.h"
 #include "MessageBoxes.h"
 #include "MoreDetail_Form.h"
@@ -463,14 +464,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         auto* grid = frame.findChild<QTableView*>(QStringLiteral("sDBGrid1"));
         QTRY_VERIFY(grid->isVisible());
-        int total = 0;
-        for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
-            if (!grid->isColumnHidden(c))
-                total += grid->columnWidth(c);
-        QVERIFY2(total <= grid->viewport()->width(),
-                 qPrintable(QStringLiteral("%1 > %2").arg(total).arg(grid->viewport()->width())));
-        QVERIFY(total >= grid->viewport()->width() - 40);
-        QVERIFY(!grid->horizontalScrollBar()->isVisible());
+        quorvel::test::verifyColumnsFitGrid(grid);
     }
 
     void rollOverRowsAppearAtTheNextReload()
