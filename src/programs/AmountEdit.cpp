@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace quorvel {
 
@@ -127,13 +128,60 @@ void AmountEdit::focusInEvent(QFocusEvent* e)
 {
     setText(m_plain);
     QLineEdit::focusInEvent(e);
+    // Coming back from a popup keeps the cursor where it was; a click selects
+    // on its press, since the press would move the cursor again.
+    if (e->reason() == Qt::MouseFocusReason)
+        m_selectOnPress = true;
+    else if (e->reason() != Qt::PopupFocusReason)
+        selectAll();
 }
 
 void AmountEdit::focusOutEvent(QFocusEvent* e)
 {
+    m_selectOnPress = false;
+    m_holdSelection = false;
     m_plain = plainText(text());
     setText(displayText(m_plain));
     QLineEdit::focusOutEvent(e);
+}
+
+void AmountEdit::mousePressEvent(QMouseEvent* e)
+{
+    if (m_selectOnPress) {
+        m_selectOnPress = false;
+        m_holdSelection = true;
+        selectAll();
+        e->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(e);
+}
+
+void AmountEdit::mouseMoveEvent(QMouseEvent* e)
+{
+    if (m_holdSelection) {
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseMoveEvent(e);
+}
+
+void AmountEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    // The middle button pastes the X selection, which would bypass the key
+    // filter like any other paste.
+    if (m_holdSelection || e->button() == Qt::MiddleButton) {
+        m_holdSelection = false;
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+}
+
+void AmountEdit::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    m_holdSelection = false;
+    QLineEdit::mouseDoubleClickEvent(e);
 }
 
 } // namespace quorvel

@@ -9,6 +9,8 @@ namespace quorvel {
 // as the text that is saved, it holds the plain number (12345.5). Empty, zero
 // and NULL all read as "0". Only digits, Backspace and one point can be typed;
 // pasting, dropping and the minus sign are refused so the box stays numeric.
+// Entering the box by any way selects its whole text, so what is typed
+// replaces the amount instead of joining a leftover "0".
 class AmountEdit final : public QLineEdit
 {
     Q_OBJECT
@@ -30,11 +32,20 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     bool acceptsCharacter(QChar c) const;
 
     QString m_plain = QStringLiteral("0");
+    // The click that brought the focus selects the whole text instead of
+    // placing the cursor; the rest of that click (drag, release) leaves the
+    // selection alone, so typed digits replace the amount.
+    bool m_selectOnPress = false;
+    bool m_holdSelection = false;
 };
 
 } // namespace quorvel

@@ -172,6 +172,72 @@ private slots:
         QCOMPARE(win.box->text(), QStringLiteral("12.75"));
     }
 
+    // However the box is entered, the typed digits are the amount: nothing
+    // of what it showed before (a "0", an old figure) stays in front of them.
+    void enteringSelectsTheWholeAmount_data()
+    {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("way");
+        for (const char* loaded : {"", "0.00", "1200000"}) {
+            for (const char* way :
+                 {"click left", "click middle", "click right", "tab", "backtab", "set focus"})
+                QTest::addRow("%s, %s", *loaded ? loaded : "NULL", way)
+                    << QString::fromLatin1(loaded) << QString::fromLatin1(way);
+        }
+    }
+    void enteringSelectsTheWholeAmount()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(QString, way);
+        Window win;
+        win.box->setAmount(loaded);
+        win.other->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&win.w));
+        QTRY_VERIFY(win.other->hasFocus());
+        if (way.startsWith(QLatin1String("click"))) {
+            const int width = win.box->width();
+            const int x = way.endsWith(QLatin1String("left"))     ? 3
+                          : way.endsWith(QLatin1String("middle")) ? width / 2
+                                                                  : width - 3;
+            QTest::mouseClick(win.box, Qt::LeftButton, {}, QPoint(x, win.box->height() / 2));
+        } else if (way == QLatin1String("tab")) {
+            // Two inputs: either direction from `other` lands in the box.
+            QTest::keyClick(win.other, Qt::Key_Tab);
+        } else if (way == QLatin1String("backtab")) {
+            QTest::keyClick(win.other, Qt::Key_Backtab);
+        } else {
+            win.box->setFocus();
+        }
+        QTRY_VERIFY(win.box->hasFocus());
+        QTest::keyClicks(win.box, QStringLiteral("12"));
+        QCOMPARE(win.box->text(), QStringLiteral("12"));
+        QVERIFY(win.leaveBox());
+        QCOMPARE(win.box->amount(), QStringLiteral("12"));
+    }
+
+    void clickInTheFocusedBoxPlacesTheCursor()
+    {
+        Window win;
+        win.box->setAmount(QStringLiteral("345"));
+        QVERIFY(win.focusBox());
+        QTest::mouseClick(win.box, Qt::LeftButton, {}, QPoint(win.box->width() - 3, win.box->height() / 2));
+        QVERIFY(!win.box->hasSelectedText());
+        QTest::keyClick(win.box, Qt::Key_Home);
+        QTest::keyClicks(win.box, QStringLiteral("12"));
+        QCOMPARE(win.box->text(), QStringLiteral("12345"));
+    }
+
+    void middleButtonPasteRefused()
+    {
+        Window win;
+        QVERIFY(win.focusBox());
+        win.box->clear();
+        if (QApplication::clipboard()->supportsSelection())
+            QApplication::clipboard()->setText(QStringLiteral("-999abc"), QClipboard::Selection);
+        QTest::mouseClick(win.box, Qt::MiddleButton, {}, QPoint(3, win.box->height() / 2));
+        QCOMPARE(win.box->text(), QString());
+    }
+
     void clipboardRefused()
     {
         Window win;

@@ -109,6 +109,27 @@ private slots:
         QVERIFY(col(22, "encode_dates").isEmpty());
     }
 
+    // The editor opens with the focus in its first box: typing right away
+    // gives exactly the typed amount, not the shown "0" in front of it.
+    void typingAsTheEditorOpensReplacesTheShownAmount()
+    {
+        DbFixture db;
+        seed(db);
+        QPointer<TBudgetDetail_Forms> f = openOn<TBudgetDetail_Forms>(QStringLiteral("21"));
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->sEdit1));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2500000"));
+        QCOMPARE(f->sEdit1->text(), QStringLiteral("2500000"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->sEdit2));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("75.5"));
+        Msg::queueAnswers({QMessageBox::Yes});
+        f->sButton1Click();
+        QTRY_VERIFY(f.isNull());
+        QCOMPARE(col(21, "appropriation"), QStringLiteral("2500000.00"));
+        QCOMPARE(col(21, "obligation"), QStringLiteral("75.50"));
+    }
+
     void accountingEditorWritesTheDisbursementOnly()
     {
         DbFixture db;
