@@ -74,3 +74,197 @@ CREATE INDEX IF NOT EXISTS dev_prog_officeid_idx ON dev_prog (officeid);
 CREATE INDEX IF NOT EXISTS dev_prog_year_idx ON dev_prog ((EXTRACT(year FROM exclucive_years)));
 CREATE INDEX IF NOT EXISTS end_user_usernames_idx ON end_user (usernames);
 CREATE INDEX IF NOT EXISTS end_user_officeid_idx ON end_user (officeid);
+
+-- ===========================================================================
+-- Change history and change notices
+-- ===========================================================================
+-- Every added, changed or deleted row of dev_prog, offices and end_user is
+-- recorded by statement-level triggers: one set-based INSERT … SELECT over
+-- the statement's transition tables, so the year roll-over's thousands of
+-- new rows cost one extra statement, not one per row. The history has no
+-- foreign keys: it outlives the rows it describes.
+--
+-- changes holds only what moved:
+--   added    {"column": new value, …}            the non-null columns
+--   changed  {"column": {"old": …, "new": …}, …}  the columns that differ
+--   deleted  {"column": old value, …}            what the row held
+-- Passwords, activation codes and the session columns are never copied; a
+-- new password is noted as "password changed".
+-- kind is "row" for these; other kinds (quarter closings) may share the table.
+
+CREATE TABLE IF NOT EXISTS change_history (
+    change_id   bigint GENERATED ALWAYS AS IDENTITY,
+    changed_at  timestamptz NOT NULL DEFAULT now(),
+    changed_by  text NOT NULL,
+    table_name  text NOT NULL,
+    row_key     bigint,
+    chain_id    bigint,      -- dev_prog: devs_progid
+    officeid    integer,     -- dev_prog: the row's office
+    row_quarter text,        -- dev_prog: implement_period
+    row_year    integer,     -- dev_prog: year of exclucive_years
+    action      text NOT NULL,
+    kind        text NOT NULL DEFAULT 'row',
+    changes     jsonb,
+    note        text
+);
+
+-- A chain's history (its head's rows from before the chain began carry only
+-- the key), an office's history, and the deleted programs.
+CREATE INDEX IF NOT EXISTS change_history_subject_idx
+    ON change_history (table_name, (coalesce(chain_id, row_key)));
+CREATE INDEX IF NOT EXISTS change_history_deleted_idx
+    ON change_history (change_id) WHERE action = 'deleted';
+
+-- The signed-in user as the client set it at sign-in; other tools show as
+-- their database user and application name.
+CREATE OR REPLACE FUNCTION quorvel_change_user() RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(nullif(current_setting('quorvel.user', true), ''),
+                    session_user || ' (' || coalesce(current_setting('application_name', true), '') || ')')
+$$;
+
+-- {"column": {"old": …, "new": …}} for the columns whose values differ.
+CREATE OR REPLACE FUNCTION quorvel_changed_columns(old_row jsonb, new_row jsonb) RETURNS jsonb
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT jsonb_object_agg(n.key, jsonb_build_object('old', o.value, 'new', n.value))
+    FROM jsonb_each(new_row) n
+    LEFT JOIN jsonb_each(old_row) o ON o.key = n.key
+    WHERE n.value IS DISTINCT FROM o.value
+$$;
+
+CREATE OR REPLACE FUNCTION quorvel_dev_prog_history() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    who text := quorvel_change_user();
+    written bigint;
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        INSERT INTO change_history (changed_by, table_name, row_key, chain_id, officeid, row_quarter,
+                                    row_year, action, changes)
+        SELECT who, 'dev_prog', n.dev_progid, n.devs_progid, n.officeid, n.implement_period,
+               EXTRACT(year FROM n.exclucive_years)::int, 'added',
+               jsonb_strip_nulls(to_jsonb(n) - 'dev_progid')
+        FROM quorvel_new n;
+    ELSIF TG_OP = 'UPDATE' THEN
+        INSERT INTO change_history (changed_by, table_name, row_key, chain_id, officeid, row_quarter,
+                                    row_year, action, changes)
+        SELECT who, 'dev_prog', n.dev_progid, coalesce(n.devs_progid, o.devs_progid), n.officeid,
+               n.implement_period, EXTRACT(year FROM n.exclucive_years)::int, 'changed', d.changes
+        FROM quorvel_new n
+        JOIN quorvel_old o ON o.dev_progid = n.dev_progid
+        CROSS JOIN LATERAL (SELECT quorvel_changed_columns(to_jsonb(o) - 'dev_progid',
+                                                           to_jsonb(n) - 'dev_progid') AS changes) d
+        WHERE d.changes IS NOT NULL;
+    ELSE
+        INSERT INTO change_history (changed_by, table_name, row_key, chain_id, officeid, row_quarter,
+                                    row_year, action, changes)
+        SELECT who, 'dev_prog', o.dev_progid, o.devs_progid, o.officeid, o.implement_period,
+               EXTRACT(year FROM o.exclucive_years)::int, 'deleted',
+               jsonb_strip_nulls(to_jsonb(o) - 'dev_progid')
+        FROM quorvel_old o;
+    END IF;
+    GET DIAGNOSTICS written = ROW_COUNT;
+    -- Open lists refresh; identical notices of one transaction arrive once.
+    IF written > 0 THEN
+        PERFORM pg_notify('quorvel_changes', 'dev_prog');
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION quorvel_offices_history() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    who text := quorvel_change_user();
+    written bigint;
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        INSERT INTO change_history (changed_by, table_name, row_key, action, changes)
+        SELECT who, 'offices', n.officeid, 'added', jsonb_strip_nulls(to_jsonb(n) - 'officeid')
+        FROM quorvel_new n;
+    ELSIF TG_OP = 'UPDATE' THEN
+        INSERT INTO change_history (changed_by, table_name, row_key, action, changes)
+        SELECT who, 'offices', n.officeid, 'changed', d.changes
+        FROM quorvel_new n
+        JOIN quorvel_old o ON o.officeid = n.officeid
+        CROSS JOIN LATERAL (SELECT quorvel_changed_columns(to_jsonb(o) - 'officeid',
+                                                           to_jsonb(n) - 'officeid') AS changes) d
+        WHERE d.changes IS NOT NULL;
+    ELSE
+        INSERT INTO change_history (changed_by, table_name, row_key, action, changes)
+        SELECT who, 'offices', o.officeid, 'deleted', jsonb_strip_nulls(to_jsonb(o) - 'officeid')
+        FROM quorvel_old o;
+    END IF;
+    GET DIAGNOSTICS written = ROW_COUNT;
+    IF written > 0 THEN
+        PERFORM pg_notify('quorvel_changes', 'offices');
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+-- Secrets and the session bookkeeping of sign-in stay out: an update that
+-- only records a session writes nothing.
+CREATE OR REPLACE FUNCTION quorvel_end_user_history() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    who text := quorvel_change_user();
+    hidden constant text[] := ARRAY['end_userid', 'passwords', 'email_code', 'pid', 'client_port', 'status_up'];
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        INSERT INTO change_history (changed_by, table_name, row_key, action, changes)
+        SELECT who, 'end_user', n.end_userid, 'added', jsonb_strip_nulls(to_jsonb(n) - hidden)
+        FROM quorvel_new n;
+    ELSIF TG_OP = 'UPDATE' THEN
+        INSERT INTO change_history (changed_by, table_name, row_key, action, changes, note)
+        SELECT who, 'end_user', n.end_userid, 'changed', d.changes,
+               CASE WHEN n.passwords IS DISTINCT FROM o.passwords THEN 'password changed' END
+        FROM quorvel_new n
+        JOIN quorvel_old o ON o.end_userid = n.end_userid
+        CROSS JOIN LATERAL (SELECT quorvel_changed_columns(to_jsonb(o) - hidden, to_jsonb(n) - hidden)
+                                AS changes) d
+        WHERE d.changes IS NOT NULL OR n.passwords IS DISTINCT FROM o.passwords;
+    ELSE
+        INSERT INTO change_history (changed_by, table_name, row_key, action, changes)
+        SELECT who, 'end_user', o.end_userid, 'deleted', jsonb_strip_nulls(to_jsonb(o) - hidden)
+        FROM quorvel_old o;
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE TRIGGER dev_prog_history_ins AFTER INSERT ON dev_prog
+    REFERENCING NEW TABLE AS quorvel_new FOR EACH STATEMENT EXECUTE FUNCTION quorvel_dev_prog_history();
+CREATE OR REPLACE TRIGGER dev_prog_history_upd AFTER UPDATE ON dev_prog
+    REFERENCING OLD TABLE AS quorvel_old NEW TABLE AS quorvel_new
+    FOR EACH STATEMENT EXECUTE FUNCTION quorvel_dev_prog_history();
+CREATE OR REPLACE TRIGGER dev_prog_history_del AFTER DELETE ON dev_prog
+    REFERENCING OLD TABLE AS quorvel_old FOR EACH STATEMENT EXECUTE FUNCTION quorvel_dev_prog_history();
+
+CREATE OR REPLACE TRIGGER offices_history_ins AFTER INSERT ON offices
+    REFERENCING NEW TABLE AS quorvel_new FOR EACH STATEMENT EXECUTE FUNCTION quorvel_offices_history();
+CREATE OR REPLACE TRIGGER offices_history_upd AFTER UPDATE ON offices
+    REFERENCING OLD TABLE AS quorvel_old NEW TABLE AS quorvel_new
+    FOR EACH STATEMENT EXECUTE FUNCTION quorvel_offices_history();
+CREATE OR REPLACE TRIGGER offices_history_del AFTER DELETE ON offices
+    REFERENCING OLD TABLE AS quorvel_old FOR EACH STATEMENT EXECUTE FUNCTION quorvel_offices_history();
+
+CREATE OR REPLACE TRIGGER end_user_history_ins AFTER INSERT ON end_user
+    REFERENCING NEW TABLE AS quorvel_new FOR EACH STATEMENT EXECUTE FUNCTION quorvel_end_user_history();
+CREATE OR REPLACE TRIGGER end_user_history_upd AFTER UPDATE ON end_user
+    REFERENCING OLD TABLE AS quorvel_old NEW TABLE AS quorvel_new
+    FOR EACH STATEMENT EXECUTE FUNCTION quorvel_end_user_history();
+CREATE OR REPLACE TRIGGER end_user_history_del AFTER DELETE ON end_user
+    REFERENCING OLD TABLE AS quorvel_old FOR EACH STATEMENT EXECUTE FUNCTION quorvel_end_user_history();
+
+-- The history only grows: its rows cannot be changed, deleted or truncated.
+CREATE OR REPLACE FUNCTION quorvel_history_append_only() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION 'The change history cannot be changed or deleted (% refused).', TG_OP
+        USING ERRCODE = 'insufficient_privilege';
+END
+$$;
+
+CREATE OR REPLACE TRIGGER change_history_append_only BEFORE UPDATE OR DELETE OR TRUNCATE ON change_history
+    FOR EACH STATEMENT EXECUTE FUNCTION quorvel_history_append_only();
