@@ -27,6 +27,12 @@ QString SignIn::backendPid()
     return DataCon->exec(QStringLiteral("SELECT pg_backend_pid()")).text(QStringLiteral("pg_backend_pid"));
 }
 
+void SignIn::setSessionUser(const QString& user)
+{
+    DataCon->setSessionSetup(QStringLiteral("quorvel.user"),
+                             QStringLiteral("SELECT set_config('quorvel.user', $1, false)"), {user});
+}
+
 std::optional<SignIn::Account> SignIn::findAccount(const QString& user, const QString& password) const
 {
     // The password is never part of a statement: rows are found by the exact
@@ -41,10 +47,13 @@ std::optional<SignIn::Account> SignIn::findAccount(const QString& user, const QS
         bool matches = false;
         if (isPasswordHash(stored)) {
             matches = verifyPassword(password, stored);
+            if (matches)
+                setSessionUser(user);
         } else if (!r.isNull(row, QStringLiteral("passwords")) && stored == password) {
             // A password from before hashing: accepted this once and stored
             // as a hash from now on (unless someone changed it meanwhile).
             matches = true;
+            setSessionUser(user);
             DataCon->exec(QStringLiteral("UPDATE end_user SET passwords = $1 WHERE end_userid = $2 AND "
                                          "passwords = $3"),
                           {hashPassword(password), r.text(row, QStringLiteral("end_userid")), stored});

@@ -35,9 +35,15 @@ public:
     // This client's own server process id, as text.
     static QString backendPid();
 
+    // Names the signed-in user on the connection (the setting quorvel.user),
+    // which the change history records as the author of every change from
+    // now on; kept across a bridged reconnect.
+    static void setSessionUser(const QString& user);
+
     // The account whose user name is exactly `user` and whose password
     // `password` verifies (the first such row). A stored password that is not
     // a hash yet is compared as it is and, when it matches, replaced by its hash.
+    // A match names the user on the connection (setSessionUser).
     std::optional<Account> findAccount(const QString& user, const QString& password) const;
 
     // Looks at the session recorded for the account. An abandoned session is

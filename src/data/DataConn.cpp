@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QSocketNotifier>
 #include <QThread>
 #include <libpq-fe.h>
 
@@ -284,6 +285,7 @@ TDataCon::TDataCon(QObject* parent) : QObject(parent)
 TDataCon::~TDataCon()
 {
     QMutexLocker lock(&m_mutex);
+    m_notifier.reset();
     if (m_conn)
         PQfinish(m_conn);
     m_conn = nullptr;
@@ -378,6 +380,136 @@ void TDataCon::afterConnect()
     DbResult guard(r);
     if (PQresultStatus(r) != PGRES_COMMAND_OK)
         throw DbError(QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+    onNewSession();
+}
+
+void TDataCon::onNewSession()
+{
+    // The session's own settings and LISTENs died with the old session.
+    for (const SetupStatement& st : m_sessionSetup) {
+        std::vector<QByteArray> texts(st.params.size());
+        std::vector<const char*> values(st.params.size());
+        for (int i = 0; i < st.params.size(); ++i) {
+            bool isNull = false;
+            texts[i] = paramText(st.params[i], &isNull);
+            values[i] = isNull ? nullptr : texts[i].constData();
+        }
+        PGresult* raw = PQexecParams(m_conn, st.sql.constData(), static_cast<int>(values.size()), nullptr,
+                                     values.data(), nullptr, nullptr, 0);
+        DbResult guard(raw);
+        const ExecStatusType state = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+        if (state != PGRES_COMMAND_OK && state != PGRES_TUPLES_OK)
+            throw DbError(raw ? QString::fromUtf8(PQresultErrorMessage(raw)).trimmed()
+                              : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    }
+    if (m_sessions++ == 0)
+        return;
+    // A new socket to watch, and whoever listens has missed what happened meanwhile.
+    if (m_listening) {
+        if (QThread::currentThread() == thread())
+            armNotifier();
+        else
+            QMetaObject::invokeMethod(
+                this, [this] { armNotifier(); }, Qt::QueuedConnection);
+    }
+    QMetaObject::invokeMethod(this, &TDataCon::reconnected, Qt::QueuedConnection);
+}
+
+void TDataCon::setSessionSetup(const QString& key, const QString& sql, const QVariantList& params)
+{
+    QMutexLocker lock(&m_mutex);
+    exec(sql, params);
+    const SetupStatement st{key, sql.toUtf8(), params};
+    for (SetupStatement& existing : m_sessionSetup) {
+        if (existing.key == key) {
+            existing = st;
+            return;
+        }
+    }
+    m_sessionSetup.push_back(st);
+}
+
+void TDataCon::listen(const QString& channel)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_conn)
+        throw ConnectionLostError(QStringLiteral("Not connected to the database."));
+    const QByteArray name = channel.toUtf8();
+    char* quoted = PQescapeIdentifier(m_conn, name.constData(), static_cast<size_t>(name.size()));
+    if (!quoted)
+        throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    const QString sql = QStringLiteral("LISTEN ") + QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    setSessionSetup(QStringLiteral("listen:") + channel, sql);
+    m_listening = true;
+    if (QThread::currentThread() == thread())
+        armNotifier();
+    else
+        QMetaObject::invokeMethod(
+            this, [this] { armNotifier(); }, Qt::QueuedConnection);
+}
+
+void TDataCon::armNotifier()
+{
+    QMutexLocker lock(&m_mutex);
+    m_notifier.reset();
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_conn), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { onSocketReadable(); });
+    // Notices may already wait in libpq's buffer, read along with a result.
+    collectNotices();
+}
+
+void TDataCon::onSocketReadable()
+{
+    // A statement running on another thread reads the socket itself and
+    // collects the notices afterwards.
+    if (!m_mutex.tryLock())
+        return;
+    struct Unlock
+    {
+        QRecursiveMutex& mutex;
+        ~Unlock() { mutex.unlock(); }
+    } unlock{m_mutex};
+    if (!m_conn)
+        return;
+    if (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK) {
+        // The session is gone; the next statement bridges it and re-arms.
+        if (m_notifier)
+            m_notifier->setEnabled(false);
+        return;
+    }
+    collectNotices();
+}
+
+void TDataCon::collectNotices()
+{
+    if (!m_conn)
+        return;
+    const int own = PQbackendPID(m_conn);
+    while (PGnotify* n = PQnotifies(m_conn)) {
+        if (n->be_pid != own)
+            m_pendingNotices.append({QString::fromUtf8(n->relname), QString::fromUtf8(n->extra)});
+        PQfreemem(n);
+    }
+    if (m_pendingNotices.isEmpty() || m_deliveryQueued)
+        return;
+    m_deliveryQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this] { deliverNotices(); }, Qt::QueuedConnection);
+}
+
+void TDataCon::deliverNotices()
+{
+    QList<QPair<QString, QString>> notices;
+    {
+        QMutexLocker lock(&m_mutex);
+        notices.swap(m_pendingNotices);
+        m_deliveryQueued = false;
+    }
+    for (const auto& n : notices)
+        emit notified(n.first, n.second);
 }
 
 bool TDataCon::isConnected() const
@@ -437,8 +569,10 @@ DbResult TDataCon::run(const QByteArray& sql, const QVariantList& params)
                                      values.data(), nullptr, nullptr, 0);
         DbResult res(raw);
         const ExecStatusType st = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
-        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY)
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) {
+            collectNotices();
             return res;
+        }
         if (PQstatus(m_conn) == CONNECTION_BAD) {
             recoverLostConnection();
             if (m_inTransaction) {

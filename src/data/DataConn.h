@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QSocketNotifier;
 
 struct pg_conn;
 
@@ -141,6 +144,17 @@ public:
     // This client's own server session.
     int backendPid() const;
 
+    // A statement that sets up the session (a setting, a LISTEN): run now and
+    // again on every new session, so a bridged reconnect keeps it. A later
+    // call with the same key replaces the earlier statement.
+    void setSessionSetup(const QString& key, const QString& sql, const QVariantList& params = {});
+
+    // Server notices on `channel` (LISTEN) arrive as notified(). The socket is
+    // watched from the event loop of the module's thread; notices read along
+    // with another statement's result are delivered too. Notices caused by
+    // this client's own statements are left out: its editors refresh anyway.
+    void listen(const QString& channel);
+
     const std::vector<Component>& components() const { return m_components; }
 
     // Design fields.
@@ -166,17 +180,39 @@ public:
 signals:
     // The run must end: the connection was lost a second time or closed.
     void terminateRequested();
+    // A notice of another client (queued: never inside a statement).
+    void notified(const QString& channel, const QString& payload);
+    // A lost connection was bridged: the session setup has been replayed.
+    void reconnected();
 
 private:
     DbResult run(const QByteArray& sql, const QVariantList& params);
     void recoverLostConnection();
     void afterConnect();
+    void onNewSession();
+    void armNotifier();
+    void onSocketReadable();
+    void collectNotices();
+    void deliverNotices();
 
     pg_conn* m_conn = nullptr;
     mutable QRecursiveMutex m_mutex; // libpq: never two threads on one connection
     bool m_inTransaction = false;
     bool m_lostInTransaction = false;
     std::vector<Component> m_components;
+
+    struct SetupStatement
+    {
+        QString key;
+        QByteArray sql;
+        QVariantList params;
+    };
+    std::vector<SetupStatement> m_sessionSetup;
+    int m_sessions = 0; // sessions opened so far
+    bool m_listening = false;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QList<QPair<QString, QString>> m_pendingNotices; // channel, payload
+    bool m_deliveryQueued = false;
 };
 
 // The single data module of the run.
