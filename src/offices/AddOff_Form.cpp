@@ -200,7 +200,7 @@ void TAddOff_Forms::sButton1Click()
     guarded(this, [&] {
         if (adding) {
             OfficeRules::insert(*DataCon, office);
-        } else if (!OfficeRules::update(*DataCon, id_off, office)) {
+        } else if (OfficeRules::update(*DataCon, id_off, office) != SaveOutcome::Saved) {
             Msg::warning(this, QStringLiteral("This office no longer exists."));
         }
         DataCon->Office_list->open();

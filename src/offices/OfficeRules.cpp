@@ -32,7 +32,8 @@ std::optional<OfficeRecord> OfficeRules::read(TDataCon& con, const QString& id_o
     const DbResult r = con.exec(
         QStringLiteral(
             "SELECT off_name,off_short,off_address,off_contact,head_fname,head_mname,head_lname,"
-            "head_ext,positions,sig_display,oper_res,implementor_off FROM offices where officeid = $1"),
+            "head_ext,positions,sig_display,oper_res,implementor_off,xmin::text as row_version FROM offices "
+            "where officeid = $1"),
         {id_off});
     if (r.isEmpty())
         return std::nullopt;
@@ -42,6 +43,7 @@ std::optional<OfficeRecord> OfficeRules::read(TDataCon& con, const QString& id_o
     const QString level = r.text(QStringLiteral("oper_res"));
     o.level = kLevels.contains(level) ? level : QString();
     o.implementor = r.integer(QStringLiteral("implementor_off")) == 1;
+    o.version = r.text(QStringLiteral("row_version"));
     return o;
 }
 
@@ -67,26 +69,37 @@ void OfficeRules::insert(TDataCon& con, const OfficeRecord& office)
         values(office));
 }
 
-bool OfficeRules::update(TDataCon& con, const QString& id_off, const OfficeRecord& office)
+SaveOutcome OfficeRules::update(TDataCon& con, const QString& id_off, const OfficeRecord& office)
 {
     QVariantList v = values(office);
-    v << id_off;
-    return con.exec(QStringLiteral("Update offices set off_name = $1,off_short = $2,off_address = $3,"
-                                   "off_contact = $4,head_fname = $5,head_mname = $6,head_lname = $7,"
-                                   "head_ext = $8,positions = $9,sig_display = $10,oper_res = $11,"
-                                   "implementor_off = $12 where officeid = $13"),
-                    v)
-               .affectedRows() > 0;
+    v << id_off << (office.version.isEmpty() ? QVariant() : QVariant(office.version));
+    const int written =
+        con.exec(QStringLiteral("Update offices set off_name = $1,off_short = $2,off_address = $3,"
+                                "off_contact = $4,head_fname = $5,head_mname = $6,head_lname = $7,"
+                                "head_ext = $8,positions = $9,sig_display = $10,oper_res = $11,"
+                                "implementor_off = $12 where officeid = $13 and "
+                                "($14::text is null or xmin::text = $14)"),
+                 v)
+            .affectedRows();
+    return written > 0 ? SaveOutcome::Saved
+                       : rowOutcome(con, QStringLiteral("offices"), QStringLiteral("officeid"), id_off);
 }
 
-OfficeRules::DeleteResult OfficeRules::remove(TDataCon& con, const QString& id_off)
+OfficeRules::DeleteResult OfficeRules::remove(TDataCon& con, const QString& id_off, const QString& version)
 {
     DeleteResult result = DeleteResult::Missing;
     con.transaction([&] {
         // The office row stays locked until the end, so an edit of it waits.
-        if (con.exec(QStringLiteral("SELECT officeid FROM offices WHERE officeid = $1 FOR UPDATE"), {id_off})
-                .isEmpty()) {
+        const DbResult row = con.exec(
+            QStringLiteral(
+                "SELECT officeid, xmin::text AS row_version FROM offices WHERE officeid = $1 FOR UPDATE"),
+            {id_off});
+        if (row.isEmpty()) {
             result = DeleteResult::Missing;
+            return;
+        }
+        if (!version.isEmpty() && row.text(QStringLiteral("row_version")) != version) {
+            result = DeleteResult::Changed;
             return;
         }
         if (!con.exec(QStringLiteral("SELECT 1 FROM end_user WHERE officeid = $1 LIMIT 1"), {id_off})

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SaveOutcome.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -16,6 +18,7 @@ struct OfficeRecord
     QStringList texts; // off_name … sig_display
     QString level;
     bool implementor = false;
+    QString version; // the row version read (xmin); empty for a new office
 };
 
 // The office register's statements, apart from the widgets.
@@ -34,17 +37,20 @@ public:
     // Reads an office for "edit"; nothing when it is not there (any more).
     static std::optional<OfficeRecord> read(TDataCon& con, const QString& id_off);
     static void insert(TDataCon& con, const OfficeRecord& office);
-    // Returns false when the office is not there any more.
-    static bool update(TDataCon& con, const QString& id_off, const OfficeRecord& office);
+    // Writes only the version the record was read in (any version when the
+    // record carries none); Changed or Deleted when another client was first.
+    static SaveOutcome update(TDataCon& con, const QString& id_off, const OfficeRecord& office);
 
     enum class DeleteResult {
         Deleted,
         HasAccounts, // accounts are registered under the office
         HasPrograms, // programs are recorded under it
         Missing,     // already gone
+        Changed,     // changed by another client since `version` was read
     };
-    // Deletes an office nothing refers to, in one transaction.
-    static DeleteResult remove(TDataCon& con, const QString& id_off);
+    // Deletes an office nothing refers to, in one transaction; with a
+    // `version`, only an office still in that version.
+    static DeleteResult remove(TDataCon& con, const QString& id_off, const QString& version = {});
 };
 
 } // namespace quorvel

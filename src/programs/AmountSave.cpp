@@ -7,23 +7,49 @@ namespace quorvel {
 Amounts AmountSave::load(const QString& ids)
 {
     const DbResult r = DataCon->exec(
-        QStringLiteral("Select appropriation,obligation,disbursement from dev_prog where dev_progid = $1"),
+        QStringLiteral("Select appropriation,obligation,disbursement,xmin::text as row_version from dev_prog "
+                       "where dev_progid = $1"),
         {ids});
     return {r.text(QStringLiteral("appropriation")), r.text(QStringLiteral("obligation")),
-            r.text(QStringLiteral("disbursement"))};
+            r.text(QStringLiteral("disbursement")), r.text(QStringLiteral("row_version"))};
 }
 
-void AmountSave::saveBudget(const QString& ids, const QString& appropriation, const QString& obligation)
+namespace {
+QVariant versionParam(const QString& version)
 {
-    DataCon->exec(
-        QStringLiteral("Update dev_prog set appropriation = $1, obligation = $2 where dev_progid = $3"),
-        {appropriation, obligation, ids});
+    return version.isEmpty() ? QVariant() : QVariant(version);
 }
 
-void AmountSave::saveAccounting(const QString& ids, const QString& disbursement)
+SaveOutcome outcome(int written, const QString& ids)
 {
-    DataCon->exec(QStringLiteral("Update dev_prog set disbursement = $1 where dev_progid = $2"),
-                  {disbursement, ids});
+    return written > 0 ? SaveOutcome::Saved
+                       : rowOutcome(*DataCon, QStringLiteral("dev_prog"), QStringLiteral("dev_progid"), ids);
+}
+} // namespace
+
+SaveOutcome AmountSave::saveBudget(const QString& ids, const QString& appropriation,
+                                   const QString& obligation, const QString& version)
+{
+    const int written =
+        DataCon
+            ->exec(QStringLiteral(
+                       "Update dev_prog set appropriation = $1, obligation = $2 where dev_progid = $3 "
+                       "and ($4::text is null or xmin::text = $4)"),
+                   {appropriation, obligation, ids, versionParam(version)})
+            .affectedRows();
+    return outcome(written, ids);
+}
+
+SaveOutcome AmountSave::saveAccounting(const QString& ids, const QString& disbursement,
+                                       const QString& version)
+{
+    const int written =
+        DataCon
+            ->exec(QStringLiteral("Update dev_prog set disbursement = $1 where dev_progid = $2 "
+                                  "and ($3::text is null or xmin::text = $3)"),
+                   {disbursement, ids, versionParam(version)})
+            .affectedRows();
+    return outcome(written, ids);
 }
 
 } // namespace quorvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SaveOutcome.h"
+
 #include <QString>
 
 namespace quorvel {
@@ -10,6 +12,7 @@ struct Amounts
     QString appropriation; // as the server writes them; empty: NULL
     QString obligation;
     QString disbursement;
+    QString version; // the row version read (xmin)
 };
 
 // Statements of the amount editors. Only the editor's own columns are
@@ -19,8 +22,11 @@ class AmountSave final
 public:
     static Amounts load(const QString& ids);
     // Amounts are plain number texts ("12345.5", "0"); the server converts them.
-    static void saveBudget(const QString& ids, const QString& appropriation, const QString& obligation);
-    static void saveAccounting(const QString& ids, const QString& disbursement);
+    // With a `version`, a row changed or deleted since is left alone.
+    static SaveOutcome saveBudget(const QString& ids, const QString& appropriation, const QString& obligation,
+                                  const QString& version = {});
+    static SaveOutcome saveAccounting(const QString& ids, const QString& disbursement,
+                                      const QString& version = {});
 };
 
 } // namespace quorvel

@@ -98,13 +98,17 @@ namespace {
 
 // The row's chain id as stored now (the grid may show an older state), and
 // the two chain checks. `lock` takes the chain's rows for the transaction.
-ChainRules::DeleteRule chainCheck(TDataCon& con, qint64 key, bool lock)
+ChainRules::DeleteRule chainCheck(TDataCon& con, qint64 key, bool lock, QString* version)
 {
     const QString forUpdate = lock ? QStringLiteral(" FOR UPDATE") : QString();
-    const DbResult row =
-        con.exec(QStringLiteral("SELECT devs_progid FROM dev_prog WHERE dev_progid = $1") + forUpdate, {key});
+    const DbResult row = con.exec(
+        QStringLiteral("SELECT devs_progid, xmin::text AS row_version FROM dev_prog WHERE dev_progid = $1") +
+            forUpdate,
+        {key});
     if (row.isEmpty())
         return ChainRules::DeleteRule::Missing;
+    if (version)
+        *version = row.text(QStringLiteral("row_version"));
     // A row that never received a status has no chain: nothing to check.
     if (row.isNull(QStringLiteral("devs_progid")))
         return ChainRules::DeleteRule::Allowed;
@@ -128,16 +132,23 @@ ChainRules::DeleteRule chainCheck(TDataCon& con, qint64 key, bool lock)
 
 } // namespace
 
-ChainRules::DeleteRule ChainRules::checkDelete(TDataCon& con, qint64 key)
+ChainRules::DeleteRule ChainRules::checkDelete(TDataCon& con, qint64 key, QString* version)
 {
-    return chainCheck(con, key, false);
+    return chainCheck(con, key, false, version);
 }
 
-ChainRules::DeleteRule ChainRules::deleteRow(TDataCon& con, qint64 key)
+ChainRules::DeleteRule ChainRules::deleteRow(TDataCon& con, qint64 key, const QString& version)
 {
     DeleteRule rule = DeleteRule::Missing;
     con.transaction([&] {
-        rule = chainCheck(con, key, true);
+        QString current;
+        rule = chainCheck(con, key, true, &current);
+        if (rule == DeleteRule::Missing)
+            return;
+        if (!version.isEmpty() && current != version) {
+            rule = DeleteRule::Changed;
+            return;
+        }
         if (rule != DeleteRule::Allowed)
             return;
         if (con.exec(QStringLiteral("Delete FROM dev_prog WHERE dev_progid = $1"), {key}).affectedRows() == 0)

@@ -51,12 +51,15 @@ public:
         Finished,  // the chain is completed
         LaterRows, // the chain has rows after this one
         Missing,   // the row is no longer there
+        Changed,   // another client changed the row since its version was read
     };
-    // The checks alone, before the user is asked.
-    static DeleteRule checkDelete(TDataCon& con, qint64 key);
+    // The checks alone, before the user is asked; `version` receives the
+    // row's version (xmin) as checked.
+    static DeleteRule checkDelete(TDataCon& con, qint64 key, QString* version = nullptr);
     // Checks again and deletes in one transaction, with the chain's rows
-    // locked, so a concurrent save or delete cannot slip in between.
-    static DeleteRule deleteRow(TDataCon& con, qint64 key);
+    // locked, so a concurrent save or delete cannot slip in between. With a
+    // `version`, only a row still in that version goes.
+    static DeleteRule deleteRow(TDataCon& con, qint64 key, const QString& version = {});
 
     // --- year roll-over --------------------------------------------------------
     // Every chain that is not finished, has no row in the current year and no

@@ -18,8 +18,9 @@ ProgramEntryRow ProgramEntry::load(qint64 ids)
 {
     const DbResult r = DataCon->exec(
         QStringLiteral(
-            "SELECT bud_year,type_dev,title_dev,specific_loc,mode_dev,dev_prog.officeid,num_benef,off_name "
-            "from dev_prog INNER JOIN offices on dev_prog.officeid = offices.officeid WHERE dev_progid = $1"),
+            "SELECT bud_year,type_dev,title_dev,specific_loc,mode_dev,dev_prog.officeid,num_benef,off_name,"
+            "dev_prog.xmin::text as row_version from dev_prog INNER JOIN offices on dev_prog.officeid = "
+            "offices.officeid WHERE dev_progid = $1"),
         {ids});
     ProgramEntryRow row;
     if (r.isEmpty())
@@ -33,6 +34,7 @@ ProgramEntryRow ProgramEntry::load(qint64 ids)
     row.mode_dev = r.text(QStringLiteral("mode_dev"));
     row.num_benef = r.text(QStringLiteral("num_benef"));
     row.off_name = r.text(QStringLiteral("off_name"));
+    row.version = r.text(QStringLiteral("row_version"));
     return row;
 }
 
@@ -48,7 +50,8 @@ bool ProgramEntry::complete(const ProgramEntryInput& in)
            !in.type_dev.isEmpty() && in.officeChosen && !in.num_benef.isEmpty();
 }
 
-void ProgramEntry::save(const QString& status, qint64 ids, const ProgramEntryInput& in)
+SaveOutcome ProgramEntry::save(const QString& status, qint64 ids, const ProgramEntryInput& in,
+                               const QString& version)
 {
     const QString title = in.title_dev.trimmed();
     if (status == QLatin1String("save")) {
@@ -57,11 +60,19 @@ void ProgramEntry::save(const QString& status, qint64 ids, const ProgramEntryInp
                           "values($1,$2,$3,$4,$5,$6)"),
                       {in.bud_year, in.type_dev, title, in.specific_loc, in.off_id, in.num_benef});
     } else if (status == QLatin1String("edit")) {
-        DataCon->exec(
-            QStringLiteral("Update dev_prog set bud_year = $1,type_dev = $2,title_dev = $3,specific_loc = $4,"
-                           "officeid = $5,num_benef = $6 where dev_progid = $7"),
-            {in.bud_year, in.type_dev, title, in.specific_loc, in.off_id, in.num_benef, ids});
+        const int written =
+            DataCon
+                ->exec(QStringLiteral(
+                           "Update dev_prog set bud_year = $1,type_dev = $2,title_dev = $3,specific_loc = $4,"
+                           "officeid = $5,num_benef = $6 where dev_progid = $7 and ($8::text is null or "
+                           "xmin::text = $8)"),
+                       {in.bud_year, in.type_dev, title, in.specific_loc, in.off_id, in.num_benef, ids,
+                        version.isEmpty() ? QVariant() : QVariant(version)})
+                .affectedRows();
+        if (written == 0)
+            return rowOutcome(*DataCon, QStringLiteral("dev_prog"), QStringLiteral("dev_progid"), ids);
     }
+    return SaveOutcome::Saved;
 }
 
 } // namespace quorvel

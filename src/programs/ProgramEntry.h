@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SaveOutcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +31,7 @@ struct ProgramEntryRow
     QString num_benef;
     QString off_name;
     qint64 officeid = 0;
+    QString version; // the row version read (xmin)
 };
 
 // The entry form's statements and its silent input check.
@@ -46,8 +49,10 @@ public:
 
     // "save" inserts a new row, "edit" updates row `ids`. Only the title is
     // trimmed; the budget year goes to the server as typed, which refuses
-    // anything that is not a whole number.
-    static void save(const QString& status, qint64 ids, const ProgramEntryInput& in);
+    // anything that is not a whole number. An edit with a `version` leaves a
+    // row alone that another client changed or deleted since.
+    static SaveOutcome save(const QString& status, qint64 ids, const ProgramEntryInput& in,
+                            const QString& version = {});
 };
 
 } // namespace quorvel

@@ -31,7 +31,8 @@ StatusRow StatusSave::loadRow(const QString& ids, bool withAmounts)
         sql += QStringLiteral(",appropriation,obligation,disbursement");
     // The month and year are read as numbers so no date style of the server matters.
     sql += QStringLiteral(",EXTRACT(month from estimate_comp)::int as est_month,"
-                          "to_char(estimate_comp, 'yyyy') as est_year from dev_prog where dev_progid = $1");
+                          "to_char(estimate_comp, 'yyyy') as est_year,xmin::text as row_version "
+                          "from dev_prog where dev_progid = $1");
     const DbResult r = DataCon->exec(sql, {ids});
     StatusRow row;
     if (r.isEmpty())
@@ -45,6 +46,7 @@ StatusRow StatusSave::loadRow(const QString& ids, bool withAmounts)
     row.exclucive_years = r.text(QStringLiteral("exclucive_years"));
     row.estimateMonth = static_cast<int>(r.integer(QStringLiteral("est_month")));
     row.estimateYear = r.text(QStringLiteral("est_year"));
+    row.version = r.text(QStringLiteral("row_version"));
     if (withAmounts) {
         row.appropriation = r.text(QStringLiteral("appropriation"));
         row.obligation = r.text(QStringLiteral("obligation"));
@@ -88,24 +90,39 @@ QString StatusSave::estimateDate(const QString& year, int month)
     return year + QLatin1Char('-') + QString::number(month) + QStringLiteral("-01");
 }
 
-void StatusSave::save(const StatusContext& ctx, const StatusInput& in)
+SaveOutcome StatusSave::save(const StatusContext& ctx, const StatusInput& in)
 {
     const QString date = estimateDate(in.year, in.month);
+    const QVariant version = ctx.version.isEmpty() ? QVariant() : QVariant(ctx.version);
+    SaveOutcome outcome = SaveOutcome::Saved;
     DataCon->transaction([&] {
-        // The row itself.
+        // The row itself, only in the version the editor loaded.
+        int written = 0;
         if (in.withAmounts) {
-            DataCon->exec(
-                QStringLiteral("Update dev_prog set num_benef = $1,implement_period = $2,estimate_comp = $3,"
-                               "remark_status = $4,dis_status = $5,mode_dev = $6,encode_dates = now(),"
-                               "appropriation = $7,obligation = $8,disbursement = $9 where dev_progid = $10"),
-                {in.num_benef, in.quarter, date, in.remarks, in.status, in.mechanism, in.appropriation,
-                 in.obligation, in.disbursement, ctx.ids});
+            written =
+                DataCon
+                    ->exec(QStringLiteral(
+                               "Update dev_prog set num_benef = $1,implement_period = $2,estimate_comp = "
+                               "$3,remark_status = $4,dis_status = $5,mode_dev = $6,encode_dates = now(),"
+                               "appropriation = $7,obligation = $8,disbursement = $9 where dev_progid = "
+                               "$10 and ($11::text is null or xmin::text = $11)"),
+                           {in.num_benef, in.quarter, date, in.remarks, in.status, in.mechanism,
+                            in.appropriation, in.obligation, in.disbursement, ctx.ids, version})
+                    .affectedRows();
         } else {
-            DataCon->exec(
-                QStringLiteral("Update dev_prog set num_benef = $1,implement_period = $2,estimate_comp = $3,"
-                               "remark_status = $4,dis_status = $5,mode_dev = $6,encode_dates = now() "
-                               "where dev_progid = $7"),
-                {in.num_benef, in.quarter, date, in.remarks, in.status, in.mechanism, ctx.ids});
+            written =
+                DataCon
+                    ->exec(QStringLiteral(
+                               "Update dev_prog set num_benef = $1,implement_period = $2,estimate_comp = "
+                               "$3,remark_status = $4,dis_status = $5,mode_dev = $6,encode_dates = now() "
+                               "where dev_progid = $7 and ($8::text is null or xmin::text = $8)"),
+                           {in.num_benef, in.quarter, date, in.remarks, in.status, in.mechanism, ctx.ids,
+                            version})
+                    .affectedRows();
+        }
+        if (written == 0) {
+            outcome = rowOutcome(*DataCon, QStringLiteral("dev_prog"), QStringLiteral("dev_progid"), ctx.ids);
+            return;
         }
 
         // Year stamp: a new row of an earlier or later budget year belongs to
@@ -158,6 +175,7 @@ void StatusSave::save(const StatusContext& ctx, const StatusInput& in)
             }
         }
     });
+    return outcome;
 }
 
 } // namespace quorvel

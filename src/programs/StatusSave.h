@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SaveOutcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,7 @@ struct StatusRow
     QString appropriation;   // the amounts as the server writes them; empty: NULL
     QString obligation;
     QString disbursement;
+    QString version; // the row version loaded (xmin)
 };
 
 // Who the saved row is, as the editor knew it on opening.
@@ -30,6 +33,7 @@ struct StatusContext
     QString sub_ids;    // its chain id; empty for a row that never had a status
     QString years;      // the server's year when the editor opened
     QString check_year; // the row's year stamp when the editor opened; empty: none
+    QString version;    // the row version the editor loaded; empty: write over any
 };
 
 // What the editor holds when "Save" is pressed; empty texts for no choice.
@@ -73,8 +77,9 @@ public:
 
     // Writes the row, stamps its year, starts its chain and carries the chain
     // forward, all in one transaction: a refused value leaves the row and its
-    // chain exactly as they were.
-    static void save(const StatusContext& ctx, const StatusInput& in);
+    // chain exactly as they were. A row changed or deleted by another client
+    // since `ctx.version` was loaded is left alone, and nothing is written.
+    static SaveOutcome save(const StatusContext& ctx, const StatusInput& in);
 };
 
 } // namespace quorvel
