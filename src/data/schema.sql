@@ -85,7 +85,12 @@ CREATE INDEX IF NOT EXISTS end_user_officeid_idx ON end_user (officeid);
 -- foreign keys: it outlives the rows it describes.
 --
 -- changes holds only what moved:
---   added    {"column": new value, …}            the non-null columns
+--   added    {"column": new value, …}            the non-null columns of a row
+--                                                added alone; rows added in bulk
+--                                                (copies made by the roll-over)
+--                                                record only that they were added:
+--                                                building their values would cost
+--                                                more than the copy itself
 --   changed  {"column": {"old": …, "new": …}, …}  the columns that differ
 --   deleted  {"column": old value, …}            what the row held
 -- Passwords, activation codes and the session columns are never copied; a
@@ -111,7 +116,7 @@ CREATE TABLE IF NOT EXISTS change_history (
 -- A chain's history (its head's rows from before the chain began carry only
 -- the key), an office's history, and the deleted programs.
 CREATE INDEX IF NOT EXISTS change_history_subject_idx
-    ON change_history (table_name, (coalesce(chain_id, row_key)));
+    ON change_history ((coalesce(chain_id, row_key)));
 CREATE INDEX IF NOT EXISTS change_history_deleted_idx
     ON change_history (change_id) WHERE action = 'deleted';
 
@@ -143,8 +148,8 @@ BEGIN
                                     row_year, action, changes)
         SELECT who, 'dev_prog', n.dev_progid, n.devs_progid, n.officeid, n.implement_period,
                EXTRACT(year FROM n.exclucive_years)::int, 'added',
-               jsonb_strip_nulls(to_jsonb(n) - 'dev_progid')
-        FROM quorvel_new n;
+               CASE WHEN alone THEN jsonb_strip_nulls(to_jsonb(n) - 'dev_progid') END
+        FROM quorvel_new n, (SELECT count(*) = 1 AS alone FROM quorvel_new) c;
     ELSIF TG_OP = 'UPDATE' THEN
         INSERT INTO change_history (changed_by, table_name, row_key, chain_id, officeid, row_quarter,
                                     row_year, action, changes)
@@ -180,8 +185,9 @@ DECLARE
 BEGIN
     IF TG_OP = 'INSERT' THEN
         INSERT INTO change_history (changed_by, table_name, row_key, action, changes)
-        SELECT who, 'offices', n.officeid, 'added', jsonb_strip_nulls(to_jsonb(n) - 'officeid')
-        FROM quorvel_new n;
+        SELECT who, 'offices', n.officeid, 'added',
+               CASE WHEN alone THEN jsonb_strip_nulls(to_jsonb(n) - 'officeid') END
+        FROM quorvel_new n, (SELECT count(*) = 1 AS alone FROM quorvel_new) c;
     ELSIF TG_OP = 'UPDATE' THEN
         INSERT INTO change_history (changed_by, table_name, row_key, action, changes)
         SELECT who, 'offices', n.officeid, 'changed', d.changes
@@ -213,8 +219,9 @@ DECLARE
 BEGIN
     IF TG_OP = 'INSERT' THEN
         INSERT INTO change_history (changed_by, table_name, row_key, action, changes)
-        SELECT who, 'end_user', n.end_userid, 'added', jsonb_strip_nulls(to_jsonb(n) - hidden)
-        FROM quorvel_new n;
+        SELECT who, 'end_user', n.end_userid, 'added',
+               CASE WHEN alone THEN jsonb_strip_nulls(to_jsonb(n) - hidden) END
+        FROM quorvel_new n, (SELECT count(*) = 1 AS alone FROM quorvel_new) c;
     ELSIF TG_OP = 'UPDATE' THEN
         INSERT INTO change_history (changed_by, table_name, row_key, action, changes, note)
         SELECT who, 'end_user', n.end_userid, 'changed', d.changes,
