@@ -3,8 +3,12 @@
 #include "AddOff_Form.h"
 #include "AdjustColumnWidths.h"
 #include "ButtonGuard.h"
+#include "ChangeFeed.h"
+#include "ChangeHistory.h"
+#include "Conflict_form.h"
 #include "DataConn.h"
 #include "ErrorGuard.h"
+#include "History_form.h"
 #include "ListFrameWidgets.h"
 #include "MessageBoxes.h"
 #include "OfficeListModel.h"
@@ -33,6 +37,8 @@ TOffice_frames::TOffice_frames(QWidget* parent) : TCustomInfoFrame(parent)
 
     static const char* const buttonNames[3] = {"sButton1", "sButton2", "sButton3"};
     QFrame* panel = buttonPanel(this, buttonNames, &m_addButton, &m_editButton, &m_deleteButton);
+    m_historyButton = panelButton(panel, "historyButton", QStringLiteral("History"));
+    panel->layout()->addWidget(m_historyButton);
 
     m_model = new OfficeListModel(this);
     m_model->setQueryModel(DataCon ? DataCon->Office_list->model() : nullptr);
@@ -50,12 +56,20 @@ TOffice_frames::TOffice_frames(QWidget* parent) : TCustomInfoFrame(parent)
     setTabOrder(m_search, m_addButton);
     setTabOrder(m_addButton, m_editButton);
     setTabOrder(m_editButton, m_deleteButton);
-    setTabOrder(m_deleteButton, m_grid);
+    setTabOrder(m_deleteButton, m_historyButton);
+    setTabOrder(m_historyButton, m_grid);
 
     connect(m_search, &QLineEdit::textChanged, this, [this] { onSearchEdited(); });
     connect(m_addButton, &QToolButton::clicked, this, [this] { onAddClicked(); });
     connect(m_editButton, &QToolButton::clicked, this, [this] { onEditClicked(); });
     connect(m_deleteButton, &QToolButton::clicked, this, [this] { onDeleteClicked(); });
+    connect(m_historyButton, &QToolButton::clicked, this, [this] { onHistoryClicked(); });
+    if (DataCon) {
+        guarded(this, [&] {
+            connect(ChangeFeed::of(*DataCon), &ChangeFeed::changed, this,
+                    [this](const QStringList& tables) { onOthersChanged(tables); });
+        });
+    }
 }
 
 TOffice_frames::~TOffice_frames() = default;
@@ -123,9 +137,28 @@ void TOffice_frames::onDeleteClicked()
     if (id.isEmpty())
         return;
     guarded(this, [&] {
+        // The version asked about: a change by another client meanwhile is shown before anything goes.
+        const std::optional<OfficeRecord> asked = OfficeRules::read(*DataCon, id);
+        QString version = asked ? asked->version : QString();
         if (!Msg::question(this, QStringLiteral("Are you sure you want to delete?")))
             return;
-        switch (OfficeRules::remove(*DataCon, id)) {
+        OfficeRules::DeleteResult result = OfficeRules::remove(*DataCon, id, version);
+        while (result == OfficeRules::DeleteResult::Changed) {
+            const auto choice =
+                TConflict_forms::ask(this,
+                                     ChangeHistory::lastChange(*DataCon, QStringLiteral("offices"),
+                                                               id.toLongLong(), id.toLongLong()),
+                                     {}, false, QStringLiteral("Delete anyway"));
+            if (choice == TConflict_forms::Choice::Cancel)
+                return;
+            if (choice == TConflict_forms::Choice::Reload) {
+                DataCon->Office_list->open();
+                return;
+            }
+            result = OfficeRules::remove(*DataCon, id);
+        }
+        switch (result) {
+        case OfficeRules::DeleteResult::Changed:
         case OfficeRules::DeleteResult::Deleted:
             break;
         case OfficeRules::DeleteResult::HasAccounts:
@@ -141,6 +174,24 @@ void TOffice_frames::onDeleteClicked()
             break;
         }
         DataCon->Office_list->open();
+    });
+}
+
+void TOffice_frames::onHistoryClicked()
+{
+    ButtonGuard busy(m_historyButton);
+    const qint64 id = selectedOfficeId().toLongLong();
+    if (id == 0)
+        return;
+    guarded(this, [&] { THistory_forms::open(THistory_forms::View::Office, id, this); });
+}
+
+void TOffice_frames::onOthersChanged(const QStringList& tables)
+{
+    if (!tables.contains(QStringLiteral("offices")) || !DataCon)
+        return;
+    guarded(this, [&] {
+        reloadKeepingPlace(m_grid, m_model, QStringLiteral("officeid"), [] { DataCon->Office_list->open(); });
     });
 }
 

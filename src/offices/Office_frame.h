@@ -23,9 +23,12 @@ public:
     void AfterCreation() override;
 
     void onSearchEdited();
-    void onAddClicked();    // "Add"
-    void onEditClicked();   // "Edit"
-    void onDeleteClicked(); // "Delete"
+    void onAddClicked();     // "Add"
+    void onEditClicked();    // "Edit"
+    void onDeleteClicked();  // "Delete"
+    void onHistoryClicked(); // "History" of the selected office
+    // Another client changed offices: the list again, as the user left it.
+    void onOthersChanged(const QStringList& tables);
 
     OfficeListModel* listModel() const { return m_model; }
 
@@ -39,6 +42,7 @@ private:
     QToolButton* m_addButton = nullptr;
     QToolButton* m_editButton = nullptr;
     QToolButton* m_deleteButton = nullptr;
+    QToolButton* m_historyButton = nullptr;
     QTableView* m_grid = nullptr;
     OfficeListModel* m_model = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "BudgetDetail_Form.h"
 #include "ButtonGuard.h"
 #include "ErrorGuard.h"
+#include "History_form.h"
 #include "MoreDetail_Form.h"
 
 #include <QApplication>
@@ -48,14 +49,17 @@ TTransactionOp_Forms::TTransactionOp_Forms(QWidget* parent) : QWidget(parent)
     setAccessibleName(QStringLiteral("Actions"));
     m_amountDetailsButton = flatButton("sSpeedButton1", QStringLiteral("Add amount details"));
     m_moreDetailsButton = flatButton("sSpeedButton2", QStringLiteral("Add more details"));
+    m_historyButton = flatButton("historyButton", QStringLiteral("History"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_amountDetailsButton);
     layout->addWidget(m_moreDetailsButton);
-    setFixedSize(136, 82);
+    layout->addWidget(m_historyButton);
+    setFixedSize(136, 123);
     connect(m_amountDetailsButton, &QToolButton::clicked, this, [this] { onAmountDetailsClicked(); });
     connect(m_moreDetailsButton, &QToolButton::clicked, this, [this] { onMoreDetailsClicked(); });
+    connect(m_historyButton, &QToolButton::clicked, this, [this] { onHistoryClicked(); });
 }
 
 void TTransactionOp_Forms::setChoicesEnabled(bool amountDetails, bool moreDetails)
@@ -82,6 +86,8 @@ void TTransactionOp_Forms::popupAt(const QPoint& globalPos)
         m_amountDetailsButton->setFocus();
     else if (m_moreDetailsButton->isEnabled())
         m_moreDetailsButton->setFocus();
+    else
+        m_historyButton->setFocus();
 }
 
 void TTransactionOp_Forms::onAmountDetailsClicked()
@@ -109,6 +115,17 @@ void TTransactionOp_Forms::onMoreDetailsClicked()
             f->sub_ids = chain;
         });
     });
+}
+
+void TTransactionOp_Forms::onHistoryClicked()
+{
+    const ButtonGuard busy(m_historyButton);
+    hide();
+    // A row that never had a status is its own chain so far.
+    const qint64 subject = (sub_id.isEmpty() ? id : sub_id).toLongLong();
+    if (subject == 0)
+        return;
+    guarded(nullptr, [&] { THistory_forms::open(THistory_forms::View::Chain, subject, nullptr); });
 }
 
 } // namespace quorvel

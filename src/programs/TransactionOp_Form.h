@@ -29,10 +29,12 @@ public:
 
     void onAmountDetailsClicked();
     void onMoreDetailsClicked();
+    void onHistoryClicked();
 
 private:
     QToolButton* m_amountDetailsButton = nullptr; // "Add amount details"
     QToolButton* m_moreDetailsButton = nullptr;   // "Add more details"
+    QToolButton* m_historyButton = nullptr;       // "History" of the row's chain
 };
 
 // The one instance, created at program start.

@@ -3,8 +3,12 @@
 #include "AdjustColumnWidths.h"
 #include "ButtonGuard.h"
 #include "ChainRules.h"
+#include "ChangeFeed.h"
+#include "ChangeHistory.h"
+#include "Conflict_form.h"
 #include "DataConn.h"
 #include "ErrorGuard.h"
+#include "History_form.h"
 #include "ListFrameWidgets.h"
 #include "MessageBoxes.h"
 #include "MoreDetail_Form.h"
@@ -21,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,6 +95,19 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     // Enter on a row does what a click does; the columns follow the grid's size.
     m_grid->installEventFilter(this);
 
+    m_deletedProgramsButton = panelButton(this, "deletedProgramsButton", QStringLiteral("Deleted programs"));
+    m_deletedProgramsButton->hide();
+    // The history of the chain of the selected row, from anywhere in the list.
+    auto* history = new QShortcut(QKeySequence(QStringLiteral("Ctrl+H")), this);
+    history->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(history, &QShortcut::activated, this, [this] { onHistoryShortcut(); });
+    if (DataCon) {
+        guarded(this, [&] {
+            connect(ChangeFeed::of(*DataCon), &ChangeFeed::changed, this,
+                    [this](const QStringList& tables) { onOthersChanged(tables); });
+        });
+    }
+
     auto* searchBox = new QVBoxLayout;
     searchBox->setSpacing(0);
     searchBox->addWidget(m_searchLabel);
@@ -100,6 +118,7 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     top->addWidget(m_officeLabel, 0, Qt::AlignBottom);
     top->addWidget(m_office, 0, Qt::AlignBottom);
     top->addStretch(1);
+    top->addWidget(m_deletedProgramsButton, 0, Qt::AlignBottom);
     top->addWidget(m_buttonPanel, 0, Qt::AlignBottom);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -109,7 +128,8 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     setTabOrder(m_office, m_addButton);
     setTabOrder(m_addButton, m_editButton);
     setTabOrder(m_editButton, m_deleteButton);
-    setTabOrder(m_deleteButton, m_grid);
+    setTabOrder(m_deleteButton, m_deletedProgramsButton);
+    setTabOrder(m_deletedProgramsButton, m_grid);
 
     connect(m_search, &QLineEdit::returnPressed, this, [this] { onSearchEntered(); });
     connect(m_office, QOverload<int>::of(&QComboBox::activated), this, [this] { onOfficeChosen(); });
@@ -117,6 +137,7 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     connect(m_addButton, &QToolButton::clicked, this, [this] { onAddClicked(); });
     connect(m_editButton, &QToolButton::clicked, this, [this] { onEditClicked(); });
     connect(m_deleteButton, &QToolButton::clicked, this, [this] { onDeleteClicked(); });
+    connect(m_deletedProgramsButton, &QToolButton::clicked, this, [this] { onDeletedProgramsClicked(); });
 
     AfterConstruction();
 }
@@ -144,6 +165,7 @@ void TTransaction_frames::AfterConstruction()
         m_office->addItem(kViewAll);
         m_office->setCurrentIndex(implementing ? -1 : m_office->count() - 1);
         m_buttonPanel->setVisible(ChainRules::buttonsShown(operationid));
+        m_deletedProgramsButton->setVisible(operationid == QLatin1String("1"));
         m_officeLabel->setVisible(ChainRules::selectorShown(operationid));
         m_office->setVisible(ChainRules::selectorShown(operationid));
     });
@@ -329,18 +351,67 @@ void TTransaction_frames::onDeleteClicked()
                 Msg::warning(this, QStringLiteral("This program/project no longer exists."));
                 refreshList();
                 return true;
+            case ChainRules::DeleteRule::Changed:
             case ChainRules::DeleteRule::Allowed:
                 break;
             }
             return false;
         };
-        if (refused(ChainRules::checkDelete(*DataCon, key)))
+        QString version;
+        if (refused(ChainRules::checkDelete(*DataCon, key, &version)))
             return;
         if (!Msg::question(this, QStringLiteral("Are you sure you want to delete?")))
             return;
-        if (refused(ChainRules::deleteRow(*DataCon, key)))
-            return;
+        for (;;) {
+            const ChainRules::DeleteRule rule = ChainRules::deleteRow(*DataCon, key, version);
+            if (rule != ChainRules::DeleteRule::Changed) {
+                if (refused(rule))
+                    return;
+                break;
+            }
+            // Changed by another client while the question was open: nothing deleted yet.
+            const QString chain = m_model->fieldText(row, QStringLiteral("devs_progid"));
+            const auto choice = TConflict_forms::ask(
+                this,
+                ChangeHistory::lastChange(*DataCon, QStringLiteral("dev_prog"),
+                                          chain.isEmpty() ? key : chain.toLongLong(), key),
+                {}, false, QStringLiteral("Delete anyway"));
+            if (choice == TConflict_forms::Choice::Cancel)
+                return;
+            if (choice == TConflict_forms::Choice::Reload)
+                break;
+            version.clear();
+        }
         refreshList();
+    });
+}
+
+void TTransaction_frames::onHistoryShortcut()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const QString chain = m_model->fieldText(row, QStringLiteral("devs_progid"));
+    const qint64 subject =
+        (chain.isEmpty() ? m_model->fieldText(row, QStringLiteral("dev_progid")) : chain).toLongLong();
+    if (subject == 0)
+        return;
+    guarded(this, [&] { THistory_forms::open(THistory_forms::View::Chain, subject, this); });
+}
+
+void TTransaction_frames::onDeletedProgramsClicked()
+{
+    ButtonGuard busy(m_deletedProgramsButton);
+    guarded(this, [&] { THistory_forms::open(THistory_forms::View::DeletedPrograms, 0, this); });
+}
+
+void TTransaction_frames::onOthersChanged(const QStringList& tables)
+{
+    if (!tables.contains(QStringLiteral("dev_prog")) || !DataCon)
+        return;
+    guarded(this, [&] {
+        reloadKeepingPlace(m_grid, m_model, QStringLiteral("dev_progid"),
+                           [] { DataCon->Transactions->open(); });
     });
 }
 

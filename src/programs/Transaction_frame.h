@@ -37,6 +37,12 @@ public:
     void onAddClicked();
     void onEditClicked();
     void onDeleteClicked();
+    // Ctrl+H: the history of the selected row's chain.
+    void onHistoryShortcut();
+    // Level 1: what deleted rows held and who deleted them.
+    void onDeletedProgramsClicked();
+    // Another client changed programs: the list again, as the user left it.
+    void onOthersChanged(const QStringList& tables);
 
     QString operationid; // control level of the user's office
     QString trans_offid; // office last chosen in the selector
@@ -62,6 +68,7 @@ private:
     QToolButton* m_addButton = nullptr;
     QToolButton* m_editButton = nullptr;
     QToolButton* m_deleteButton = nullptr;
+    QToolButton* m_deletedProgramsButton = nullptr;
     QTableView* m_grid = nullptr;
     TransactionListModel* m_model = nullptr;
 };

@@ -5,6 +5,8 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -53,6 +55,32 @@ QTableView* listGrid(QWidget* parent, GridListModel* model, const QString& acces
                      [model, grid] { model->arrangeColumns(grid); });
     model->arrangeColumns(grid);
     return grid;
+}
+
+void reloadKeepingPlace(QTableView* grid, GridListModel* model, const QString& keyField,
+                        const std::function<void()>& reload)
+{
+    const QModelIndex current = grid->currentIndex();
+    const bool selected = current.isValid() && grid->selectionModel()->isRowSelected(current.row(), {});
+    const QString key = selected ? model->fieldText(current.row(), keyField) : QString();
+    const int column = current.isValid() ? current.column() : 0;
+    const int vertical = grid->verticalScrollBar()->value();
+    const int horizontal = grid->horizontalScrollBar()->value();
+
+    reload();
+
+    if (!key.isEmpty()) {
+        const int rows = model->rowCount();
+        for (int row = 0; row < rows; ++row) {
+            if (model->fieldText(row, keyField) != key)
+                continue;
+            grid->selectionModel()->setCurrentIndex(
+                model->index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            break;
+        }
+    }
+    grid->verticalScrollBar()->setValue(vertical);
+    grid->horizontalScrollBar()->setValue(horizontal);
 }
 
 } // namespace quorvel

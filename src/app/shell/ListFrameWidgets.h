@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QFrame;
 class QTableView;
@@ -23,5 +24,12 @@ QFrame* buttonPanel(QWidget* parent, const char* const names[3], QToolButton** a
 // The read-only, row-selecting grid over `model`, its columns laid out again
 // after every reload (a model reset forgets them).
 QTableView* listGrid(QWidget* parent, GridListModel* model, const QString& accessibleName);
+
+// Runs `reload` (the list's query again, with its filter and search) and
+// puts the grid back as the user left it: the row with the same `keyField`
+// value selected, the scroll position kept. For refreshes the user did not
+// ask for, such as another client's change.
+void reloadKeepingPlace(QTableView* grid, GridListModel* model, const QString& keyField,
+                        const std::function<void()>& reload);
 
 } // namespace quorvel
