@@ -1,5 +1,7 @@
 #include "AddOff_Form.h"
 
+#include "ChangeHistory.h"
+
 #include "ButtonGuard.h"
 #include "DataConn.h"
 #include "ErrorGuard.h"
@@ -157,6 +159,7 @@ void TAddOff_Forms::FormActivate()
             m_edits[i]->setText(office->texts.value(i));
         m_level->setCurrentIndex(m_level->findText(office->level)); // -1: empty box
         setImplementor(office->implementor);
+        m_version = office->version;
     });
     setEnabled(true);
     if (gone)
@@ -200,8 +203,30 @@ void TAddOff_Forms::onSaveClicked()
     guarded(this, [&] {
         if (adding) {
             OfficeRules::insert(*DataCon, office);
-        } else if (OfficeRules::update(*DataCon, id_off, office) != SaveOutcome::Saved) {
-            Msg::warning(this, QStringLiteral("This office no longer exists."));
+        } else {
+            office.version = m_version;
+            for (;;) {
+                const SaveOutcome outcome = OfficeRules::update(*DataCon, id_off, office);
+                if (outcome == SaveOutcome::Saved)
+                    break;
+                // Another client was first: nothing is written until the user chooses.
+                const bool deleted = outcome == SaveOutcome::Deleted;
+                const auto choice = TConflict_forms::ask(
+                    this,
+                    ChangeHistory::lastChange(*DataCon, QStringLiteral("offices"), id_off.toLongLong(),
+                                              id_off.toLongLong()),
+                    deleted ? QList<TConflict_forms::Field>() : compare(office), deleted);
+                if (choice == TConflict_forms::Choice::Cancel)
+                    return;
+                if (choice == TConflict_forms::Choice::Reload) {
+                    if (!deleted) {
+                        FormActivate();
+                        return;
+                    }
+                    break; // nothing left to edit
+                }
+                office.version.clear(); // "Save mine anyway"
+            }
         }
         DataCon->Office_list->open();
         done = true;
@@ -213,6 +238,26 @@ void TAddOff_Forms::onSaveClicked()
 void TAddOff_Forms::onCancelClicked()
 {
     close();
+}
+
+QList<TConflict_forms::Field> TAddOff_Forms::compare(const OfficeRecord& mine) const
+{
+    QList<TConflict_forms::Field> fields;
+    const std::optional<OfficeRecord> theirs = OfficeRules::read(*DataCon, id_off);
+    if (!theirs)
+        return fields;
+    const QString table = QStringLiteral("offices");
+    for (int i = 0; i < OfficeRules::kTextColumns.size(); ++i)
+        fields << TConflict_forms::Field{ChangeHistory::caption(table, OfficeRules::kTextColumns[i]),
+                                         theirs->texts.value(i), mine.texts.value(i)};
+    const QString level = QStringLiteral("oper_res");
+    fields << TConflict_forms::Field{ChangeHistory::caption(table, level),
+                                     ChangeHistory::formatValue(table, level, theirs->level),
+                                     ChangeHistory::formatValue(table, level, mine.level)};
+    const auto yesNo = [](bool on) { return on ? QStringLiteral("YES") : QStringLiteral("NO"); };
+    fields << TConflict_forms::Field{ChangeHistory::caption(table, QStringLiteral("implementor_off")),
+                                     yesNo(theirs->implementor), yesNo(mine.implementor)};
+    return fields;
 }
 
 } // namespace quorvel

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Conflict_form.h"
+#include "OfficeRules.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -39,6 +42,10 @@ private:
     QLabel* m_implementorLabel = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
+    QString m_version; // the office's row version when it was read ("edit")
+
+    // The office as stored now against the typed values.
+    QList<TConflict_forms::Field> compare(const OfficeRecord& mine) const;
     bool m_activated = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "AmountEdit.h"
 #include "AmountSave.h"
+#include "ChangeHistory.h"
 
 namespace quorvel {
 
@@ -13,12 +14,25 @@ TAccountingDetail_Forms::TAccountingDetail_Forms(QWidget* parent)
 
 void TAccountingDetail_Forms::load()
 {
-    m_firstAmount->setAmount(AmountSave::load(ids).disbursement);
+    const Amounts a = AmountSave::load(ids);
+    m_firstAmount->setAmount(a.disbursement);
+    m_version = a.version;
+    m_chain = a.chain;
 }
 
-void TAccountingDetail_Forms::save()
+SaveOutcome TAccountingDetail_Forms::save(const QString& version)
 {
-    AmountSave::saveAccounting(ids, m_firstAmount->amount());
+    return AmountSave::saveAccounting(ids, m_firstAmount->amount(), version);
+}
+
+QList<TConflict_forms::Field> TAccountingDetail_Forms::compare()
+{
+    const Amounts theirs = AmountSave::load(ids);
+    const auto shown = [](const QString& value) {
+        return ChangeHistory::formatValue(QStringLiteral("dev_prog"), QStringLiteral("disbursement"),
+                                          value.isEmpty() ? QStringLiteral("0") : value);
+    };
+    return {{QStringLiteral("Disbursement"), shown(theirs.disbursement), shown(m_firstAmount->amount())}};
 }
 
 } // namespace quorvel

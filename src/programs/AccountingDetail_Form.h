@@ -14,7 +14,8 @@ public:
 
 protected:
     void load() override;
-    void save() override;
+    SaveOutcome save(const QString& version) override;
+    QList<TConflict_forms::Field> compare() override;
 };
 
 } // namespace quorvel

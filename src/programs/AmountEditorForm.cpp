@@ -1,5 +1,8 @@
 #include "AmountEditorForm.h"
 
+#include "ChangeHistory.h"
+#include "DataConn.h"
+
 #include "AmountEdit.h"
 #include "ButtonGuard.h"
 #include "ErrorGuard.h"
@@ -85,7 +88,30 @@ void AmountEditorForm::onSaveClicked()
     guarded(this, [&] {
         if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
             return;
-        save();
+        QString version = m_version;
+        for (;;) {
+            const SaveOutcome outcome = save(version);
+            if (outcome == SaveOutcome::Saved)
+                break;
+            // Another client was first: nothing is written until the user chooses.
+            const bool deleted = outcome == SaveOutcome::Deleted;
+            const qint64 key = ids.toLongLong();
+            const auto choice = TConflict_forms::ask(
+                this,
+                ChangeHistory::lastChange(*DataCon, QStringLiteral("dev_prog"),
+                                          m_chain.isEmpty() ? key : m_chain.toLongLong(), key),
+                deleted ? QList<TConflict_forms::Field>() : compare(), deleted);
+            if (choice == TConflict_forms::Choice::Cancel)
+                return;
+            if (choice == TConflict_forms::Choice::Reload) {
+                if (!deleted) {
+                    load();
+                    return;
+                }
+                break; // nothing left to edit: the editor goes, the list shows the row gone
+            }
+            version.clear(); // "Save mine anyway"
+        }
         close();
         refreshTransactions();
     });

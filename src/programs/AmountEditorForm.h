@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Conflict_form.h"
+#include "SaveOutcome.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -23,13 +26,19 @@ public:
 protected:
     AmountEditorForm(const QString& caption1, const QString& caption2, QWidget* parent);
     void showEvent(QShowEvent* e) override;
+    // Fills the boxes and keeps the row's version and chain.
     virtual void load() = 0;
-    virtual void save() = 0;
+    // Writes the boxes; with a version only over that version of the row.
+    virtual SaveOutcome save(const QString& version) = 0;
+    // The row's values now against the boxes, for the conflict window.
+    virtual QList<TConflict_forms::Field> compare() = 0;
 
     // The subclasses load into and save from these.
     AmountEdit* m_firstAmount = nullptr;
     AmountEdit* m_secondAmount = nullptr; // TBudgetDetail_Forms only
     QPushButton* m_saveButton = nullptr;
+    QString m_version; // the row version loaded
+    QString m_chain;   // the row's chain id as loaded
 
 private:
     bool m_loaded = false;

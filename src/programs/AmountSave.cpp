@@ -6,12 +6,13 @@ namespace quorvel {
 
 Amounts AmountSave::load(const QString& ids)
 {
-    const DbResult r = DataCon->exec(
-        QStringLiteral("Select appropriation,obligation,disbursement,xmin::text as row_version from dev_prog "
-                       "where dev_progid = $1"),
-        {ids});
+    const DbResult r = DataCon->exec(QStringLiteral("Select appropriation,obligation,disbursement,xmin::text "
+                                                    "as row_version,devs_progid from dev_prog "
+                                                    "where dev_progid = $1"),
+                                     {ids});
     return {r.text(QStringLiteral("appropriation")), r.text(QStringLiteral("obligation")),
-            r.text(QStringLiteral("disbursement")), r.text(QStringLiteral("row_version"))};
+            r.text(QStringLiteral("disbursement")), r.text(QStringLiteral("row_version")),
+            r.text(QStringLiteral("devs_progid"))};
 }
 
 namespace {

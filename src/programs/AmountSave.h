@@ -13,6 +13,7 @@ struct Amounts
     QString obligation;
     QString disbursement;
     QString version; // the row version read (xmin)
+    QString chain;   // devs_progid; empty for a row that never had a status
 };
 
 // Statements of the amount editors. Only the editor's own columns are

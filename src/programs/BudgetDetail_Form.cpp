@@ -2,6 +2,7 @@
 
 #include "AmountEdit.h"
 #include "AmountSave.h"
+#include "ChangeHistory.h"
 
 namespace quorvel {
 
@@ -16,11 +17,26 @@ void TBudgetDetail_Forms::load()
     const Amounts a = AmountSave::load(ids);
     m_firstAmount->setAmount(a.appropriation);
     m_secondAmount->setAmount(a.obligation);
+    m_version = a.version;
+    m_chain = a.chain;
 }
 
-void TBudgetDetail_Forms::save()
+SaveOutcome TBudgetDetail_Forms::save(const QString& version)
 {
-    AmountSave::saveBudget(ids, m_firstAmount->amount(), m_secondAmount->amount());
+    return AmountSave::saveBudget(ids, m_firstAmount->amount(), m_secondAmount->amount(), version);
+}
+
+QList<TConflict_forms::Field> TBudgetDetail_Forms::compare()
+{
+    const Amounts theirs = AmountSave::load(ids);
+    const auto shown = [](const QString& column, const QString& value) {
+        return ChangeHistory::formatValue(QStringLiteral("dev_prog"), column,
+                                          value.isEmpty() ? QStringLiteral("0") : value);
+    };
+    return {{QStringLiteral("Appropriation"), shown(QStringLiteral("appropriation"), theirs.appropriation),
+             shown(QStringLiteral("appropriation"), m_firstAmount->amount())},
+            {QStringLiteral("Obligation"), shown(QStringLiteral("obligation"), theirs.obligation),
+             shown(QStringLiteral("obligation"), m_secondAmount->amount())}};
 }
 
 } // namespace quorvel

@@ -1,5 +1,8 @@
 #include "NewDevProg_Form.h"
 
+#include "ChangeHistory.h"
+#include "DataConn.h"
+
 #include "ButtonGuard.h"
 #include "ChoiceOnly.h"
 #include "ErrorGuard.h"
@@ -121,6 +124,8 @@ void TNewDevProg_Forms::FormActivate()
         if (status == QLatin1String("edit")) {
             const ProgramEntryRow row = ProgramEntry::load(ids);
             off_id = row.officeid;
+            m_version = row.version;
+            m_chain = row.chain;
             m_budgetYearEdit->setText(row.bud_year);
             m_typeBox->setCurrentIndex(m_typeBox->findText(row.type_dev, Qt::MatchExactly));
             m_titleEdit->setText(row.title_dev);
@@ -155,10 +160,47 @@ void TNewDevProg_Forms::onSaveClicked()
             return;
         if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
             return;
-        ProgramEntry::save(status, ids, in);
+        QString version = m_version;
+        for (;;) {
+            const SaveOutcome outcome = ProgramEntry::save(status, ids, in, version);
+            if (outcome == SaveOutcome::Saved)
+                break;
+            // Another client was first: nothing is written until the user chooses.
+            const bool deleted = outcome == SaveOutcome::Deleted;
+            const auto choice = TConflict_forms::ask(
+                this,
+                ChangeHistory::lastChange(*DataCon, QStringLiteral("dev_prog"),
+                                          m_chain.isEmpty() ? ids : m_chain.toLongLong(), ids),
+                deleted ? QList<TConflict_forms::Field>() : compare(in), deleted);
+            if (choice == TConflict_forms::Choice::Cancel)
+                return;
+            if (choice == TConflict_forms::Choice::Reload) {
+                if (!deleted) {
+                    FormActivate();
+                    return;
+                }
+                break; // nothing left to edit
+            }
+            version.clear(); // "Save mine anyway"
+        }
         close();
         refreshTransactions();
     });
+}
+
+QList<TConflict_forms::Field> TNewDevProg_Forms::compare(const ProgramEntryInput& mine) const
+{
+    const ProgramEntryRow theirs = ProgramEntry::load(ids);
+    const QString table = QStringLiteral("dev_prog");
+    const auto field = [&](const char* column, const QString& their, const QString& my) {
+        return TConflict_forms::Field{ChangeHistory::caption(table, QLatin1String(column)), their, my};
+    };
+    return {field("bud_year", theirs.bud_year, mine.bud_year),
+            field("type_dev", theirs.type_dev, mine.type_dev),
+            field("title_dev", theirs.title_dev, mine.title_dev.trimmed()),
+            field("specific_loc", theirs.specific_loc, mine.specific_loc),
+            field("num_benef", theirs.num_benef, mine.num_benef),
+            field("officeid", theirs.off_name, m_officeBox->currentText())};
 }
 
 } // namespace quorvel

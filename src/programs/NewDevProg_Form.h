@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Conflict_form.h"
+#include "ProgramEntry.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -38,6 +41,10 @@ private:
     QPushButton* m_saveButton = nullptr; // "Save"
 
     bool m_loaded = false;
+
+    QString m_version; // the row version loaded ("edit")
+    QString m_chain;   // the row's chain id as loaded
+    QList<TConflict_forms::Field> compare(const ProgramEntryInput& mine) const;
 };
 
 } // namespace quorvel

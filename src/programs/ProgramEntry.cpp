@@ -19,7 +19,8 @@ ProgramEntryRow ProgramEntry::load(qint64 ids)
     const DbResult r = DataCon->exec(
         QStringLiteral(
             "SELECT bud_year,type_dev,title_dev,specific_loc,mode_dev,dev_prog.officeid,num_benef,off_name,"
-            "dev_prog.xmin::text as row_version from dev_prog INNER JOIN offices on dev_prog.officeid = "
+            "dev_prog.xmin::text as row_version,devs_progid from dev_prog INNER JOIN offices on "
+            "dev_prog.officeid = "
             "offices.officeid WHERE dev_progid = $1"),
         {ids});
     ProgramEntryRow row;
@@ -35,6 +36,7 @@ ProgramEntryRow ProgramEntry::load(qint64 ids)
     row.num_benef = r.text(QStringLiteral("num_benef"));
     row.off_name = r.text(QStringLiteral("off_name"));
     row.version = r.text(QStringLiteral("row_version"));
+    row.chain = r.text(QStringLiteral("devs_progid"));
     return row;
 }
 

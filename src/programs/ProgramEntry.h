@@ -32,6 +32,7 @@ struct ProgramEntryRow
     QString off_name;
     qint64 officeid = 0;
     QString version; // the row version read (xmin)
+    QString chain;   // devs_progid; empty: none yet
 };
 
 // The entry form's statements and its silent input check.

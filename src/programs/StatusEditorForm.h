@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Conflict_form.h"
+#include "StatusSave.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -51,6 +54,10 @@ private:
 
     const bool m_withAmounts;
     bool m_loaded = false;
+    QString m_version; // the row version loaded
+
+    // The row as stored now against what the editor holds.
+    QList<TConflict_forms::Field> compare(const StatusInput& mine) const;
 };
 
 } // namespace quorvel

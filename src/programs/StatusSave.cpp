@@ -31,7 +31,7 @@ StatusRow StatusSave::loadRow(const QString& ids, bool withAmounts)
         sql += QStringLiteral(",appropriation,obligation,disbursement");
     // The month and year are read as numbers so no date style of the server matters.
     sql += QStringLiteral(",EXTRACT(month from estimate_comp)::int as est_month,"
-                          "to_char(estimate_comp, 'yyyy') as est_year,xmin::text as row_version "
+                          "to_char(estimate_comp, 'yyyy') as est_year,xmin::text as row_version,devs_progid "
                           "from dev_prog where dev_progid = $1");
     const DbResult r = DataCon->exec(sql, {ids});
     StatusRow row;
@@ -47,6 +47,7 @@ StatusRow StatusSave::loadRow(const QString& ids, bool withAmounts)
     row.estimateMonth = static_cast<int>(r.integer(QStringLiteral("est_month")));
     row.estimateYear = r.text(QStringLiteral("est_year"));
     row.version = r.text(QStringLiteral("row_version"));
+    row.chain = r.text(QStringLiteral("devs_progid"));
     if (withAmounts) {
         row.appropriation = r.text(QStringLiteral("appropriation"));
         row.obligation = r.text(QStringLiteral("obligation"));

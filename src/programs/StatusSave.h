@@ -23,6 +23,7 @@ struct StatusRow
     QString obligation;
     QString disbursement;
     QString version; // the row version loaded (xmin)
+    QString chain;   // devs_progid; empty: none yet
 };
 
 // Who the saved row is, as the editor knew it on opening.

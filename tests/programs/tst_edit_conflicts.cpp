@@ -1,0 +1,368 @@
+// No silent overwrites, through the real editors: another client changes the
+// row while the editor is open; "Save" then writes nothing and shows who
+// changed it, theirs against mine, and each of the three choices does what
+// it says. Two clients: the editor's connection and another one.
+#include "AccountingDetail_Form.h"
+#include "AddOff_Form.h"
+#include "AmountEdit.h"
+#include "BudgetDetail_Form.h"
+#include "Child.h"
+#include "Conflict_form.h"
+#include "DbFixture.h"
+#include "MessageBoxes.h"
+#include "ModalHelper.h"
+#include "MoreDetail_Form.h"
+#include "NewDevProg_Form.h"
+#include "ProgramRows.h"
+#include "SignIn.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+Q_DECLARE_METATYPE(TConflict_forms::Choice)
+
+namespace {
+
+enum class Editor { Budget, Accounting, Status, FullControl, Entry, Office };
+
+struct Rows
+{
+    qint64 office = 0;
+    qint64 head = 0;
+    qint64 row = 0;
+};
+
+Rows seed(TDataCon& d)
+{
+    Rows r;
+    r.office = addOffice(d, QStringLiteral("City Engineering"), 0, 1);
+    const QString year = yearDate(0);
+    const QVariantMap common = {{"bud_year", 2025},        {"type_dev", "Infrastructure"},
+                                {"title_dev", "Drainage"}, {"specific_loc", "Zone 1"},
+                                {"num_benef", "40"},       {"mode_dev", "Contract"},
+                                {"officeid", r.office},    {"estimate_comp", "2025-06-01"},
+                                {"remark_status", "orig"}, {"dis_status", "Initial"},
+                                {"exclucive_years", year}, {"appropriation", 5},
+                                {"disbursement", 5}};
+    QVariantMap head = common;
+    head.insert("implement_period", "1 Quarter");
+    r.head = addHead(d, head);
+    QVariantMap row = common;
+    row.insert("implement_period", "2 Quarter");
+    row.insert("devs_progid", r.head);
+    r.row = addRow(d, row);
+    QVariantMap later = common;
+    later.insert("implement_period", "3 Quarter");
+    later.insert("devs_progid", r.head);
+    addRow(d, later);
+    return r;
+}
+
+QDialog* open(Editor e, const Rows& r)
+{
+    QDialog* f = nullptr;
+    const QString id = QString::number(r.row);
+    switch (e) {
+    case Editor::Budget: {
+        auto* b = new TBudgetDetail_Forms;
+        b->ids = id;
+        f = b;
+        break;
+    }
+    case Editor::Accounting: {
+        auto* a = new TAccountingDetail_Forms;
+        a->ids = id;
+        f = a;
+        break;
+    }
+    case Editor::Status:
+    case Editor::FullControl: {
+        StatusEditorForm* s = e == Editor::Status ? static_cast<StatusEditorForm*>(new TMoreDetail_Forms)
+                                                  : new TFullControl_forms;
+        s->ex_years = QStringLiteral("2025");
+        s->ids = id;
+        s->sub_ids = QString::number(r.head);
+        f = s;
+        break;
+    }
+    case Editor::Entry: {
+        auto* n = new TNewDevProg_Forms;
+        n->status = QStringLiteral("edit");
+        n->ids = r.row;
+        f = n;
+        break;
+    }
+    case Editor::Office: {
+        auto* o = new TAddOff_Forms;
+        o->status = QStringLiteral("edit");
+        o->id_off = QString::number(r.office);
+        f = o;
+        break;
+    }
+    }
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->show();
+    return f;
+}
+
+// The editor's input that the test types into, its column and values.
+struct Target
+{
+    QString column; // in dev_prog or offices
+    QString mine;
+    QString theirs;
+    QString caption; // in the conflict window
+};
+
+Target target(Editor e)
+{
+    switch (e) {
+    case Editor::Budget:
+        return {QStringLiteral("appropriation"), QStringLiteral("111"), QStringLiteral("222"),
+                QStringLiteral("Appropriation")};
+    case Editor::Accounting:
+    case Editor::FullControl:
+        return {QStringLiteral("disbursement"), QStringLiteral("111"), QStringLiteral("222"),
+                QStringLiteral("Disbursement")};
+    case Editor::Status:
+        return {QStringLiteral("remark_status"), QStringLiteral("mine"), QStringLiteral("theirs"),
+                QStringLiteral("Remarks")};
+    case Editor::Entry:
+        return {QStringLiteral("title_dev"), QStringLiteral("mine"), QStringLiteral("theirs"),
+                QStringLiteral("Title")};
+    case Editor::Office:
+        return {QStringLiteral("off_name"), QStringLiteral("mine"), QStringLiteral("theirs"),
+                QStringLiteral("Officename")};
+    }
+    return {};
+}
+
+void type(Editor e, QDialog* f, const QString& value)
+{
+    switch (e) {
+    case Editor::Budget:
+    case Editor::Accounting:
+        child<AmountEdit>(f, "sEdit1")->setAmount(value);
+        return;
+    case Editor::FullControl:
+        child<AmountEdit>(f, "sCurrencyEdit3")->setAmount(value);
+        return;
+    case Editor::Status:
+        child<QPlainTextEdit>(f, "sMemo1")->setPlainText(value);
+        return;
+    case Editor::Entry:
+        child<QLineEdit>(f, "sEdit2")->setText(value);
+        return;
+    case Editor::Office:
+        child<QLineEdit>(f, "sEdit1")->setText(value);
+        return;
+    }
+}
+
+QString typed(Editor e, QDialog* f)
+{
+    switch (e) {
+    case Editor::Budget:
+    case Editor::Accounting:
+        return child<AmountEdit>(f, "sEdit1")->amount();
+    case Editor::FullControl:
+        return child<AmountEdit>(f, "sCurrencyEdit3")->amount();
+    case Editor::Status:
+        return child<QPlainTextEdit>(f, "sMemo1")->toPlainText();
+    case Editor::Entry:
+        return child<QLineEdit>(f, "sEdit2")->text();
+    case Editor::Office:
+        return child<QLineEdit>(f, "sEdit1")->text();
+    }
+    return {};
+}
+
+QString stored(Editor e, TDataCon& d, const Rows& r)
+{
+    const Target t = target(e);
+    if (e == Editor::Office)
+        return d
+            .exec(QStringLiteral("SELECT %1 AS v FROM offices WHERE officeid = $1").arg(t.column), {r.office})
+            .text(QStringLiteral("v"));
+    const QString cast =
+        t.column == QLatin1String("appropriation") || t.column == QLatin1String("disbursement")
+            ? QStringLiteral("::int")
+            : QString();
+    return d
+        .exec(QStringLiteral("SELECT %1%2 AS v FROM dev_prog WHERE dev_progid = $1").arg(t.column, cast),
+              {r.row})
+        .text(QStringLiteral("v"));
+}
+
+void theyWrite(Editor e, TDataCon& them, const Rows& r)
+{
+    const Target t = target(e);
+    if (e == Editor::Office)
+        them.exec(QStringLiteral("UPDATE offices SET %1 = $1 WHERE officeid = $2").arg(t.column),
+                  {t.theirs, r.office});
+    else
+        them.exec(QStringLiteral("UPDATE dev_prog SET %1 = $1 WHERE dev_progid = $2").arg(t.column),
+                  {t.theirs, r.row});
+}
+
+void pressSave(QDialog* f)
+{
+    Msg::queueAnswers({QMessageBox::Yes});
+    child<QPushButton>(f, "sButton1")->click();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Editor)
+
+class TestEditConflicts final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Msg::clearTestHook(); }
+    void cleanup()
+    {
+        closeOpenDialogs();
+        Msg::clearTestHook();
+        TConflict_forms::queueChoices({});
+    }
+    void choices_data();
+    void choices();
+    void deletedMeanwhile_data();
+    void deletedMeanwhile();
+};
+
+void TestEditConflicts::choices_data()
+{
+    QTest::addColumn<Editor>("editor");
+    QTest::addColumn<TConflict_forms::Choice>("choice");
+    const QList<QPair<const char*, Editor>> editors = {
+        {"budget amounts", Editor::Budget}, {"disbursement", Editor::Accounting},
+        {"status editor", Editor::Status},  {"full control", Editor::FullControl},
+        {"entry form", Editor::Entry},      {"office editor", Editor::Office}};
+    const QList<QPair<const char*, TConflict_forms::Choice>> choices = {
+        {"Reload", TConflict_forms::Choice::Reload},
+        {"Save mine anyway", TConflict_forms::Choice::SaveMine},
+        {"Cancel", TConflict_forms::Choice::Cancel}};
+    for (const auto& e : editors)
+        for (const auto& c : choices)
+            QTest::addRow("%s, %s", e.first, c.first) << e.second << c.second;
+}
+
+void TestEditConflicts::choices()
+{
+    QFETCH(Editor, editor);
+    QFETCH(TConflict_forms::Choice, choice);
+    DbFixture db;
+    TDataCon& me = *db.data();
+    SignIn::setSessionUser(QStringLiteral("me"));
+    auto themCon = db.connectAnother();
+    TDataCon& them = *themCon;
+    them.exec(QStringLiteral("SELECT set_config('quorvel.user', 'them', false)"));
+    const Rows rows = seed(me);
+    const Target t = target(editor);
+
+    QPointer<QDialog> form = open(editor, rows);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    type(editor, form, t.mine);
+    theyWrite(editor, them, rows);
+    const qint64 historyBefore = count(them, QStringLiteral("SELECT count(*) FROM change_history"));
+
+    TConflict_forms::queueChoices({choice});
+    pressSave(form);
+    const QList<TConflict_forms::Asked> asked = TConflict_forms::takeAsked();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].message.contains(QStringLiteral("changed by them on ")), qPrintable(asked[0].message));
+    QVERIFY(!asked[0].deleted);
+    bool shownField = false;
+    for (const TConflict_forms::Field& f : asked[0].fields) {
+        if (f.caption != t.caption)
+            continue;
+        shownField = true;
+        QVERIFY2(f.theirs.startsWith(t.theirs.left(1)) && f.mine.startsWith(t.mine.left(1)),
+                 qPrintable(f.theirs + QStringLiteral(" / ") + f.mine));
+    }
+    QVERIFY2(shownField, qPrintable(t.caption));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    switch (choice) {
+    case TConflict_forms::Choice::Cancel:
+        // Back to the editor with the typed value; theirs stands, nothing recorded.
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(typed(editor, form), t.mine);
+        QCOMPARE(stored(editor, them, rows), t.theirs);
+        QCOMPARE(count(them, QStringLiteral("SELECT count(*) FROM change_history")), historyBefore);
+        break;
+    case TConflict_forms::Choice::Reload:
+        // Mine discarded, theirs shown; a save now goes through unchallenged.
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(typed(editor, form), t.theirs);
+        QCOMPARE(stored(editor, them, rows), t.theirs);
+        QCOMPARE(count(them, QStringLiteral("SELECT count(*) FROM change_history")), historyBefore);
+        type(editor, form, t.mine);
+        pressSave(form);
+        QCOMPARE(TConflict_forms::takeAsked().size(), 0);
+        QCOMPARE(stored(editor, them, rows), t.mine);
+        break;
+    case TConflict_forms::Choice::SaveMine:
+        // Written over theirs, the editor closed, and recorded as mine.
+        QTRY_VERIFY(!form || !form->isVisible());
+        QCOMPARE(stored(editor, them, rows), t.mine);
+        QCOMPARE(
+            them.exec(QStringLiteral("SELECT changed_by FROM change_history ORDER BY change_id DESC LIMIT 1"))
+                .text(0, 0),
+            QStringLiteral("me"));
+        break;
+    }
+}
+
+void TestEditConflicts::deletedMeanwhile_data()
+{
+    QTest::addColumn<Editor>("editor");
+    QTest::newRow("budget amounts") << Editor::Budget;
+    QTest::newRow("status editor") << Editor::Status;
+    QTest::newRow("entry form") << Editor::Entry;
+    QTest::newRow("office editor") << Editor::Office;
+}
+
+void TestEditConflicts::deletedMeanwhile()
+{
+    QFETCH(Editor, editor);
+    DbFixture db;
+    TDataCon& me = *db.data();
+    auto them = db.connectAnother();
+    them->exec(QStringLiteral("SELECT set_config('quorvel.user', 'them', false)"));
+    const Rows rows = seed(me);
+    QPointer<QDialog> form = open(editor, rows);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    type(editor, form, target(editor).mine);
+    if (editor == Editor::Office) {
+        them->exec(QStringLiteral("DELETE FROM dev_prog"));
+        them->exec(QStringLiteral("DELETE FROM offices WHERE officeid = $1"), {rows.office});
+    } else {
+        them->exec(QStringLiteral("DELETE FROM dev_prog WHERE dev_progid = $1"), {rows.row});
+    }
+    // "Cancel" keeps the editor; "Reload" has nothing to show and closes it.
+    TConflict_forms::queueChoices({TConflict_forms::Choice::Cancel});
+    pressSave(form);
+    QList<TConflict_forms::Asked> asked = TConflict_forms::takeAsked();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked[0].deleted);
+    QVERIFY2(asked[0].message.contains(QStringLiteral("deleted by them")), qPrintable(asked[0].message));
+    QVERIFY(form && form->isVisible());
+    TConflict_forms::queueChoices({TConflict_forms::Choice::Reload});
+    pressSave(form);
+    QCOMPARE(TConflict_forms::takeAsked().size(), 1);
+    QTRY_VERIFY(!form || !form->isVisible());
+    QCOMPARE(count(me, QStringLiteral("SELECT count(*) FROM dev_prog WHERE dev_progid = $1"), {rows.row}), 0);
+}
+
+QTEST_MAIN(TestEditConflicts)
+#include "tst_edit_conflicts.moc"
