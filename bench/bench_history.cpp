@@ -7,9 +7,12 @@
 #include "ChangeFeed.h"
 #include "DataConn.h"
 #include "DbFixture.h"
+#include "Session.h"
 #include "StatusSave.h"
+#include "TransactionListModel.h"
+#include "Transaction_frame.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -117,7 +120,7 @@ double saveOnce(int i)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     DbFixture db;
     TDataCon& d = *db.data();
     fill(d);
@@ -147,41 +150,55 @@ int main(int argc, char** argv)
     const double sw = median(saveWith), so = median(saveWithout);
     std::printf("%-34s %10.2f %10.2f %7.2f\n", "status save (one row)", sw, so, sw / so);
 
-    // Another client's commit until this client hears of it, and the list's
-    // reload that follows (all 40 000 rows, "View All").
-    auto listener = db.connectAnother();
+    // Another client's commit until this client's open program list shows
+    // it: the notice, the gathering, and the list's reload of all 40 000
+    // rows ("View All") with the selection and scroll position put back.
+    d.exec(QStringLiteral("UPDATE offices SET implementor_off = 0 WHERE officeid = 1"));
+    session().officeid = QStringLiteral("1");
+    TTransaction_frames frame;
+    frame.resize(1200, 700);
+    frame.show();
+    QCoreApplication::processEvents();
     auto writer = db.connectAnother();
-    ChangeFeed* feed = ChangeFeed::of(*listener);
-    TQuery* list = listener->Transactions;
-    list->setSql(TDataCon::kTransactionsSql + ChainRules::kAllSuffix);
-    std::vector<double> heard, reported, reload;
+    ChangeFeed* feed = ChangeFeed::of(d);
+    std::vector<double> heard, shown, reload;
     for (int i = 0; i < 7; ++i) {
         QElapsedTimer t;
-        double heardAt = 0;
+        double heardAt = 0, reportedAt = 0;
         QEventLoop loop;
-        const auto c1 = QObject::connect(listener.get(), &TDataCon::notified, [&] {
+        const auto c1 = QObject::connect(&d, &TDataCon::notified, [&] {
             if (heardAt == 0)
                 heardAt = t.nsecsElapsed() / 1e6;
         });
-        const auto c2 = QObject::connect(feed, &ChangeFeed::changed, &loop, &QEventLoop::quit);
+        // The frame's own handler runs first (connected earlier); then the list is current.
+        const auto c2 = QObject::connect(feed, &ChangeFeed::changed, &loop, [&] {
+            reportedAt = t.nsecsElapsed() / 1e6;
+            loop.quit();
+        });
         QTimer::singleShot(5000, &loop, [&] { qFatal("no notice within 5 s"); });
+        const QString text = QStringLiteral("Bench %1").arg(i);
         t.start();
-        writer->exec(QStringLiteral("UPDATE dev_prog SET remark_status = $1 WHERE dev_progid = 1"),
-                     {QStringLiteral("Bench %1").arg(i)});
+        writer->exec(QStringLiteral("UPDATE dev_prog SET remark_status = $1 WHERE dev_progid = 1"), {text});
         loop.exec();
-        reported.push_back(t.nsecsElapsed() / 1e6);
+        QCoreApplication::processEvents(); // the grid paints
+        const double done = t.nsecsElapsed() / 1e6;
+        if (frame.listModel()->fieldText(0, QStringLiteral("remark_status")) != text)
+            qFatal("the list did not show the change");
         heard.push_back(heardAt);
+        shown.push_back(done);
         QElapsedTimer r;
         r.start();
-        list->open();
+        d.Transactions->open();
+        QCoreApplication::processEvents();
         reload.push_back(r.nsecsElapsed() / 1e6);
+        Q_UNUSED(reportedAt);
         QObject::disconnect(c1);
         QObject::disconnect(c2);
     }
     std::printf("%-34s %10.1f\n", "commit -> notice heard", median(heard));
-    std::printf("%-34s %10.1f   (gathered for %d ms)\n", "commit -> change reported", median(reported),
-                ChangeFeed::kGatherMs);
-    std::printf("%-34s %10.1f   (%d rows)\n", "list reload after the report", median(reload),
-                list->result().rowCount());
+    std::printf("%-34s %10.1f   (notices gathered for %d ms)\n", "commit -> open list shows it",
+                median(shown), ChangeFeed::kGatherMs);
+    std::printf("%-34s %10.1f   (%d rows)\n", "of which the list's reload", median(reload),
+                frame.listModel()->rowCount());
     return 0;
 }
