@@ -67,11 +67,14 @@ private slots:
         QCOMPARE(chooser.windowType(), Qt::Popup);
         chooser.popupAt(QPoint(40, 50));
         QVERIFY(chooser.isVisible());
-        QCOMPARE(chooser.size(), QSize(136, 82));
+        // Three buttons of 41 pixels: the two actions and the chain's "History".
+        QCOMPARE(chooser.size(), QSize(136, 123));
         QCOMPARE(chooser.pos(), QPoint(40, 50));
         QCOMPARE(child<QToolButton>(&chooser, "sSpeedButton1")->text(), QStringLiteral("Add amount details"));
         QCOMPARE(child<QToolButton>(&chooser, "sSpeedButton2")->text(), QStringLiteral("Add more details"));
         QCOMPARE(child<QToolButton>(&chooser, "sSpeedButton1")->height(), 41);
+        QCOMPARE(child<QToolButton>(&chooser, "historyButton")->text(), QStringLiteral("History"));
+        QCOMPARE(child<QToolButton>(&chooser, "historyButton")->height(), 41);
         QCOMPARE(child<QToolButton>(&chooser, "sSpeedButton2")->accessibleName(),
                  QStringLiteral("Add more details"));
         QCOMPARE(child<QToolButton>(&chooser, "sSpeedButton1")->cursor().shape(), Qt::PointingHandCursor);
