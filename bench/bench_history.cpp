@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kChains = 10000;
 constexpr int kRollRuns = 7;
-constexpr int kSaves = 300;
+constexpr int kSaves = 400;
 
 const char* const kTables[] = {"dev_prog", "offices", "end_user"};
 
@@ -37,13 +37,13 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void setHistory(TDataCon& d, bool on)
+// The baseline database: the same schema with the history triggers dropped.
+void dropHistory(TDataCon& d)
 {
     for (const char* t : kTables)
         for (const char* op : {"ins", "upd", "del"})
-            d.exec(QStringLiteral("ALTER TABLE %1 %2 TRIGGER %1_history_%3")
-                       .arg(QLatin1String(t), on ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE"),
-                            QLatin1String(op)));
+            d.exec(
+                QStringLiteral("DROP TRIGGER %1_history_%2 ON %1").arg(QLatin1String(t), QLatin1String(op)));
 }
 
 // Chains of four quarter rows of last year, none finished: the roll-over
@@ -78,9 +78,8 @@ void resetOpenRows(TDataCon& d)
     d.execScript(QStringLiteral("VACUUM ANALYZE dev_prog"));
 }
 
-double rollOnce(TDataCon& d, bool history)
+double rollOnce(TDataCon& d)
 {
-    setHistory(d, history);
     resetOpenRows(d);
     QElapsedTimer t;
     t.start();
@@ -93,8 +92,9 @@ double rollOnce(TDataCon& d, bool history)
 
 // One status save of a quarter row that is not the chain's latest: the
 // row's update in its transaction, nothing carried forward.
-double saveOnce(int i)
+double saveOnce(TDataCon& d, int i)
 {
+    DataCon = &d;
     const qint64 key = 4 * (i % kChains) + 2; // a "2 Quarter" row
     StatusContext ctx;
     ctx.ex_years = QStringLiteral("2025");
@@ -121,28 +121,33 @@ double saveOnce(int i)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Two databases of one cluster, filled alike; the baseline's history
+    // triggers are dropped. Runs alternate between them, so load on the
+    // machine falls on both alike.
+    DbFixture bareDb;
+    TDataCon& bare = *bareDb.data();
+    fill(bare);
+    dropHistory(bare);
+    bare.execScript(QStringLiteral("VACUUM ANALYZE"));
     DbFixture db;
     TDataCon& d = *db.data();
     fill(d);
     d.execScript(QStringLiteral("VACUUM ANALYZE"));
 
-    // Roll-over, alternating with and without so drift hits both alike.
     std::vector<double> rollWith, rollWithout;
     for (int i = 0; i < kRollRuns; ++i) {
-        rollWith.push_back(rollOnce(d, true));
-        rollWithout.push_back(rollOnce(d, false));
+        rollWith.push_back(rollOnce(d));
+        rollWithout.push_back(rollOnce(bare));
     }
     resetOpenRows(d);
+    resetOpenRows(bare);
 
-    // Single saves, in alternating blocks.
     std::vector<double> saveWith, saveWithout;
-    for (int block = 0; block < 6; ++block) {
-        const bool history = block % 2 == 0;
-        setHistory(d, history);
-        for (int i = 0; i < kSaves / 6; ++i)
-            (history ? saveWith : saveWithout).push_back(saveOnce(block * 1000 + i));
+    for (int i = 0; i < kSaves; ++i) {
+        saveWith.push_back(saveOnce(d, i));
+        saveWithout.push_back(saveOnce(bare, i));
     }
-    setHistory(d, true);
+    DataCon = &d;
 
     std::printf("%-34s %10s %10s %7s\n", "", "with ms", "without ms", "ratio");
     const double rw = median(rollWith), ro = median(rollWithout);

@@ -128,14 +128,9 @@ LANGUAGE sql STABLE AS $$
                     session_user || ' (' || coalesce(current_setting('application_name', true), '') || ')')
 $$;
 
--- {"column": {"old": …, "new": …}} for the columns whose values differ.
-CREATE OR REPLACE FUNCTION quorvel_changed_columns(old_row jsonb, new_row jsonb) RETURNS jsonb
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT jsonb_object_agg(n.key, jsonb_build_object('old', o.value, 'new', n.value))
-    FROM jsonb_each(new_row) n
-    LEFT JOIN jsonb_each(old_row) o ON o.key = n.key
-    WHERE n.value IS DISTINCT FROM o.value
-$$;
+-- A change lists {"column": {"old": …, "new": …}} for the columns whose
+-- values differ (written out in each trigger: an SQL function would not be
+-- inlined and costs a call per row).
 
 CREATE OR REPLACE FUNCTION quorvel_dev_prog_history() RETURNS trigger
 LANGUAGE plpgsql AS $$
@@ -157,8 +152,11 @@ BEGIN
                n.implement_period, EXTRACT(year FROM n.exclucive_years)::int, 'changed', d.changes
         FROM quorvel_new n
         JOIN quorvel_old o ON o.dev_progid = n.dev_progid
-        CROSS JOIN LATERAL (SELECT quorvel_changed_columns(to_jsonb(o) - 'dev_progid',
-                                                           to_jsonb(n) - 'dev_progid') AS changes) d
+        CROSS JOIN LATERAL (SELECT jsonb_object_agg(nc.key, jsonb_build_object('old', oc.value, 'new', nc.value))
+                                AS changes
+                            FROM jsonb_each(to_jsonb(n) - 'dev_progid') nc
+                            JOIN jsonb_each(to_jsonb(o)) oc ON oc.key = nc.key
+                            WHERE nc.value IS DISTINCT FROM oc.value) d
         WHERE d.changes IS NOT NULL;
     ELSE
         INSERT INTO change_history (changed_by, table_name, row_key, chain_id, officeid, row_quarter,
@@ -193,8 +191,11 @@ BEGIN
         SELECT who, 'offices', n.officeid, 'changed', d.changes
         FROM quorvel_new n
         JOIN quorvel_old o ON o.officeid = n.officeid
-        CROSS JOIN LATERAL (SELECT quorvel_changed_columns(to_jsonb(o) - 'officeid',
-                                                           to_jsonb(n) - 'officeid') AS changes) d
+        CROSS JOIN LATERAL (SELECT jsonb_object_agg(nc.key, jsonb_build_object('old', oc.value, 'new', nc.value))
+                                AS changes
+                            FROM jsonb_each(to_jsonb(n) - 'officeid') nc
+                            JOIN jsonb_each(to_jsonb(o)) oc ON oc.key = nc.key
+                            WHERE nc.value IS DISTINCT FROM oc.value) d
         WHERE d.changes IS NOT NULL;
     ELSE
         INSERT INTO change_history (changed_by, table_name, row_key, action, changes)
@@ -228,8 +229,11 @@ BEGIN
                CASE WHEN n.passwords IS DISTINCT FROM o.passwords THEN 'password changed' END
         FROM quorvel_new n
         JOIN quorvel_old o ON o.end_userid = n.end_userid
-        CROSS JOIN LATERAL (SELECT quorvel_changed_columns(to_jsonb(o) - hidden, to_jsonb(n) - hidden)
-                                AS changes) d
+        CROSS JOIN LATERAL (SELECT jsonb_object_agg(nc.key, jsonb_build_object('old', oc.value, 'new', nc.value))
+                                AS changes
+                            FROM jsonb_each(to_jsonb(n) - hidden) nc
+                            JOIN jsonb_each(to_jsonb(o)) oc ON oc.key = nc.key
+                            WHERE nc.value IS DISTINCT FROM oc.value) d
         WHERE d.changes IS NOT NULL OR n.passwords IS DISTINCT FROM o.passwords;
     ELSE
         INSERT INTO change_history (changed_by, table_name, row_key, action, changes)
