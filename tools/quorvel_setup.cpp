@@ -6,8 +6,10 @@
 #include "Errors.h"
 #include "IniFiles.h"
 #include "Passwords.h"
+#include "QuorvelVersion.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QTextStream>
@@ -25,6 +27,7 @@ const char* const kUsage =
     "  quorvel_setup show --ini PATH\n"
     "  quorvel_setup hash-password PASS\n"
     "  quorvel_setup --help\n"
+    "  quorvel_setup --version\n"
     "\n"
     "write   stores the database server, name and password scrambled in section\n"
     "        Sql_config (fresh seeds each time) and the other values in plain text,\n"
@@ -95,6 +98,12 @@ int writeCommand(const QStringList& args)
             return usageError(QStringLiteral("--%1 must be a port number").arg(key));
     }
     const QString ini = o.value(QStringLiteral("ini"));
+    // A user's first settings file goes to a folder that may not exist yet (~/.config/quorvel).
+    const QString folder = QFileInfo(ini).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        QTextStream(stderr) << "quorvel_setup: cannot create the folder " << folder << "\n";
+        return 1;
+    }
     const QString sql = QStringLiteral("Sql_config");
     try {
         const auto scrambled = [&](const char* seedKey, const char* valueKey, const QString& plain) {
@@ -193,6 +202,10 @@ int main(int argc, char** argv)
     const QString cmd = args.takeFirst();
     if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h") || cmd == QLatin1String("help")) {
         QTextStream(stdout) << kUsage;
+        return 0;
+    }
+    if (cmd == QLatin1String("--version") || cmd == QLatin1String("-v")) {
+        QTextStream(stdout) << "quorvel_setup " << QUORVEL_VERSION << "\n";
         return 0;
     }
     if (cmd == QLatin1String("write"))
