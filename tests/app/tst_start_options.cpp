@@ -139,8 +139,9 @@ private slots:
         QTest::newRow("setup --version")
             << "quorvel_setup" << QStringList{"--version"} << 0 << "quorvel_setup " + version + "\n"
             << "";
-        QTest::newRow("setup --help") << "quorvel_setup" << QStringList{"--help"} << 0 << "Usage:\n..."
-                                      << "";
+        QTest::newRow("setup --help")
+            << "quorvel_setup" << QStringList{"--help"} << 0 << "Usage: quorvel_setup write --ini PATH ..."
+            << "";
     }
     void withoutDisplay()
     {
