@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Conflict_form.h"
+#include "EditorDialog.h"
 #include "SaveOutcome.h"
 
-#include <QDialog>
-
+class QGridLayout;
 class QPushButton;
 
 namespace quorvel {
@@ -13,19 +13,18 @@ class AmountEdit;
 
 // The two amount editors share their window: one or two amount boxes with
 // bold captions and "Save" at the bottom right.
-class AmountEditorForm : public QDialog
+class AmountEditorForm : public EditorDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AmountEditorForm)
 public:
     QString ids; // the row's key (set by the chooser)
 
-    void FormActivate();
+    void FormActivate() override;
     void onSaveClicked();
 
 protected:
     AmountEditorForm(const QString& caption1, const QString& caption2, QWidget* parent);
-    void showEvent(QShowEvent* e) override;
     // Fills the boxes and keeps the row's version and chain.
     virtual void load() = 0;
     // Writes the boxes; with a version only over that version of the row.
@@ -41,7 +40,8 @@ protected:
     QString m_chain;   // the row's chain id as loaded
 
 private:
-    bool m_loaded = false;
+    // A captioned amount box in `row` of `grid`.
+    static AmountEdit* amountRow(QGridLayout* grid, int row, const char* name, const QString& caption);
 };
 
 } // namespace quorvel

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "Conflict_form.h"
+#include "EditorDialog.h"
 #include "StatusSave.h"
-
-#include <QDialog>
 
 class QComboBox;
 class QLabel;
@@ -17,7 +16,7 @@ class AmountEdit;
 
 // The quarterly status editor shared by TMoreDetail_Forms and
 // TFullControl_forms; the second adds the three amounts to the same save.
-class StatusEditorForm : public QDialog
+class StatusEditorForm : public EditorDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StatusEditorForm)
@@ -28,13 +27,12 @@ public:
     QString years;      // the server's year, read on opening
     QString check_year; // the row's year stamp on opening
 
-    void FormActivate();
+    void FormActivate() override;
     void onQuarterChosen();
     void onSaveClicked();
 
 protected:
     StatusEditorForm(bool withAmounts, QWidget* parent);
-    void showEvent(QShowEvent* e) override;
 
 private:
     QComboBox* m_mechanismBox = nullptr;
@@ -53,7 +51,6 @@ private:
     void lockFinishedChain();
 
     const bool m_withAmounts;
-    bool m_loaded = false;
     QString m_version; // the row version loaded
 
     // The row as stored now against what the editor holds.

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QFrame;
+class QLineEdit;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -14,6 +15,9 @@ class GridListModel;
 
 // The pieces both list frames are made of.
 
+// The search box at the top left ("sEdit1").
+QLineEdit* searchEdit(QWidget* parent);
+
 // A flat button of the top-right panel, with a hand cursor.
 QToolButton* panelButton(QWidget* parent, const char* name, const QString& caption);
 
@@ -22,8 +26,13 @@ QFrame* buttonPanel(QWidget* parent, const char* const names[3], QToolButton** a
                     QToolButton** remove);
 
 // The read-only, row-selecting grid over `model`, its columns laid out again
-// after every reload (a model reset forgets them).
+// after every reload (a model reset forgets them) and fitted to the grid's
+// width whenever it is resized or shown.
 QTableView* listGrid(QWidget* parent, GridListModel* model, const QString& accessibleName);
+
+// The grid's selected row, or -1 when none is selected (an empty list, or a
+// current cell without a selection).
+int selectedRow(const QTableView* grid);
 
 // Runs `reload` (the list's query again, with its filter and search) and
 // puts the grid back as the user left it: the row with the same `keyField`
