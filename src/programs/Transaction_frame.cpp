@@ -350,7 +350,9 @@ void TTransaction_frames::onDeleteClicked()
                 break;
             }
             // Changed by another client while the question was open: nothing deleted yet.
-            const QString chain = m_model->fieldText(row, QStringLiteral("devs_progid"));
+            const QString chain =
+                DataCon->exec(QStringLiteral("SELECT devs_progid FROM dev_prog WHERE dev_progid = $1"), {key})
+                    .text(QStringLiteral("devs_progid"));
             const auto choice = TConflict_forms::ask(
                 this,
                 ChangeHistory::lastChange(*DataCon, QStringLiteral("dev_prog"),
