@@ -58,6 +58,8 @@ static const QStringList kTransactionsFields = {
     QStringLiteral("remark_status"), QStringLiteral("officeid"),         QStringLiteral("dis_status"),
     QStringLiteral("devs_progid")};
 
+const char* const TDataCon::kSessionSetup = "set enable_sort to off; set jit to off";
+
 // ---------------------------------------------------------------------------
 
 QString bindNamedParameters(const QString& sql, QStringList* names)
@@ -374,7 +376,10 @@ void TDataCon::connectTo(const ConnectionSettings& s)
 
 void TDataCon::afterConnect()
 {
-    PGresult* r = PQexec(m_conn, "set enable_sort to off");
+    // With sorting off the server's JIT compiles any plan that still sorts,
+    // turning millisecond statements into 50-250 ms ones: off with it, in
+    // the same round trip.
+    PGresult* r = PQexec(m_conn, kSessionSetup);
     DbResult guard(r);
     if (PQresultStatus(r) != PGRES_COMMAND_OK)
         throw DbError(QString::fromUtf8(PQresultErrorMessage(r)).trimmed());

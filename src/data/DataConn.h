@@ -162,6 +162,8 @@ public:
     static const QString kTransactionsSql;
     static const QString kOfficeListSql;
     static const QString kDep20ReportSql;
+    // Sent once per server session, right after connecting.
+    static const char* const kSessionSetup;
 
 signals:
     // The run must end: the connection was lost a second time or closed.

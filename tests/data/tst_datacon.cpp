@@ -149,9 +149,10 @@ private slots:
         QCOMPARE(r.integer(QStringLiteral("answer")), qint64(42));
         QCOMPARE(d.RetryCount, 1);
         QCOMPARE(ended.count(), 0);
-        // The new session still avoids sorts.
+        // The new session still avoids sorts, and without the JIT.
         QCOMPARE(d.exec(QStringLiteral("SHOW enable_sort")).text(QStringLiteral("enable_sort")),
                  QStringLiteral("off"));
+        QCOMPARE(d.exec(QStringLiteral("SHOW jit")).text(QStringLiteral("jit")), QStringLiteral("off"));
 
         kill();
         QVERIFY_THROWS_EXCEPTION(ConnectionLostError, d.exec(QStringLiteral("SELECT 1")));
@@ -194,6 +195,8 @@ private slots:
         QVERIFY(me.integer(QStringLiteral("client_port")) > 0); // over TCP
         QCOMPARE(d.exec(QStringLiteral("SHOW enable_sort")).text(QStringLiteral("enable_sort")),
                  QStringLiteral("off"));
+        // Sorting off makes the JIT compile every plan that still sorts.
+        QCOMPARE(d.exec(QStringLiteral("SHOW jit")).text(QStringLiteral("jit")), QStringLiteral("off"));
     }
 
     void connectFromSettingsFailures()
