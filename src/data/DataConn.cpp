@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
+#include <atomic>
 #include <libpq-fe.h>
 
 namespace quorvel {
@@ -213,7 +214,9 @@ QStringList TQuery::paramNames() const
 
 const DbResult& TQuery::open()
 {
+    static std::atomic<quint64> serial{0};
     m_result = m_owner->execNamed(m_sql, m_params);
+    m_openSerial = ++serial;
     if (QThread::currentThread() == m_model.thread()) {
         m_model.setResult(m_result);
     } else {

@@ -76,9 +76,13 @@ public:
     void close();
     const DbResult& result() const { return m_result; }
     QueryModel* model() { return &m_model; }
+    // Tells the results of two openings apart: unique in the run, 0 before
+    // the first opening.
+    quint64 openSerial() const { return m_openSerial; }
 
 private:
     TDataCon* m_owner;
+    quint64 m_openSerial = 0;
     QString m_sql;
     QStringList m_names;
     QVariantMap m_params; // keys lower case
