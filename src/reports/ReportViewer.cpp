@@ -146,6 +146,7 @@ void ReportViewer::updateScrollBars()
 {
     const QSize page = pageSizePx();
     const int n = knownPages();
+    m_rangePages = n;
     const int totalH = n ? kGap + n * (page.height() + kGap) : 0;
     const int totalW = n ? page.width() + 2 * kGap : 0;
     const QSize vp = viewport()->size();
@@ -170,9 +171,10 @@ void ReportViewer::setCurrentPage(int index, bool scroll)
     if (!m_doc)
         return;
     // Lays out as far as the page asked for, no further.
-    const int before = knownPages();
     index = std::clamp(index, 0, std::max(1, m_doc->layOutPages(index + 1)) - 1);
-    if (knownPages() != before)
+    // Pages may have been laid out meanwhile (here, or by whoever asked for
+    // the page count): the scroll range covers them all.
+    if (knownPages() != m_rangePages)
         updateScrollBars();
     if (scroll)
         scrollToPage(index);

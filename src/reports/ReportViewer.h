@@ -89,6 +89,7 @@ private:
     int m_pagesDrawn = 0;
     std::map<int, QImage> m_cache;
     QTimer m_layoutTimer;
+    int m_rangePages = 0; // pages the scroll range was made for
 };
 
 } // namespace quorvel
