@@ -1,5 +1,7 @@
 #include "quorvelSystem_app.h"
 
+#include "AdjustColumnWidths.h"
+
 #include "ButtonGuard.h"
 #include "ClockTask.h"
 #include "DataConn.h"
@@ -533,6 +535,8 @@ void TMainForm::readSettings()
     if (!name.isEmpty())
         m_skin.SkinName = name;
     m_skin.SkinActive = ReadIniInteger(c, QStringLiteral("SkinActive"), 1, ini) == 1;
+    for (const QString& list : {QStringLiteral("Transactions"), QStringLiteral("Office_list")})
+        restoreColumnWidths(list, ReadIniString(c, QStringLiteral("Columns_") + list, ini));
 }
 
 void TMainForm::writeSettings()
@@ -561,6 +565,9 @@ void TMainForm::writeSettings()
     write(QStringLiteral("SkinDirectory"), m_skin.SkinDirectory);
     write(QStringLiteral("SkinName"), m_skin.SkinName);
     write(QStringLiteral("SkinActive"), m_skin.SkinActive ? QStringLiteral("1") : QStringLiteral("0"));
+    // Column widths the user set in the lists, with the placement.
+    for (const QString& list : listsWithRememberedWidths())
+        write(QStringLiteral("Columns_") + list, rememberedColumnWidths(list));
     if (!firstError.isEmpty())
         throw IniWriteError(firstError);
 }

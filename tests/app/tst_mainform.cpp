@@ -32,6 +32,8 @@
 
 using namespace quorvel;
 
+Q_DECLARE_METATYPE(QVector<quorvel::ColumnFit>)
+
 namespace {
 struct Counters
 {
@@ -416,6 +418,43 @@ private slots:
         m.scrollBarWidth = 17;
         fitColumnWidths(widths, m);
         QCOMPARE(widths, expected);
+    }
+
+    // Whole-value columns get their widest value, users' widths stay, text
+    // columns share the rest by their design widths, and the room is filled.
+    void wholeValuesAndUserWidths_data()
+    {
+        QTest::addColumn<QVector<ColumnFit>>("columns");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QVector<int>>("expected");
+        QTest::newRow("text shares the rest by design")
+            << QVector<ColumnFit>{{20, 90, -1}, {50, 0, -1}, {150, 0, -1}} << 490 << QVector<int>{90, 100, 300};
+        QTest::newRow("user width kept, remainder to the last text column")
+            << QVector<ColumnFit>{{50, 0, 120}, {50, 0, -1}, {50, 0, -1}} << 401 << QVector<int>{120, 140, 141};
+        QTest::newRow("too narrow: text at its minimum, amounts whole")
+            << QVector<ColumnFit>{{30, 110, -1}, {50, 0, -1}, {50, 0, -1}} << 150 << QVector<int>{110, 40, 40};
+        QTest::newRow("design wider than the value")
+            << QVector<ColumnFit>{{83, 60, -1}, {10, 0, -1}} << 200 << QVector<int>{83, 117};
+        QTest::newRow("only whole columns share the rest")
+            << QVector<ColumnFit>{{20, 50, -1}, {20, 70, -1}} << 201 << QVector<int>{91, 110};
+        QTest::newRow("small share lifted to the minimum")
+            << QVector<ColumnFit>{{1, 0, -1}, {100, 0, -1}} << 300 << QVector<int>{40, 260};
+    }
+    void wholeValuesAndUserWidths()
+    {
+        QFETCH(QVector<ColumnFit>, columns);
+        QFETCH(int, room);
+        QFETCH(QVector<int>, expected);
+        QCOMPARE(fitColumns(columns, room, 40), expected);
+    }
+
+    void rememberedWidthsRoundTrip()
+    {
+        restoreColumnWidths(QStringLiteral("Transactions"), QStringLiteral("title_dev=240;remark_status=90;bad;x=5;y=abc"));
+        QCOMPARE(rememberedColumnWidths(QStringLiteral("Transactions")), QStringLiteral("remark_status=90;title_dev=240"));
+        QVERIFY(listsWithRememberedWidths().contains(QStringLiteral("Transactions")));
+        restoreColumnWidths(QStringLiteral("Transactions"), {});
+        QVERIFY(!listsWithRememberedWidths().contains(QStringLiteral("Transactions")));
     }
 
     void columnFittingOnARealGrid()
