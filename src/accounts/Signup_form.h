@@ -43,6 +43,7 @@ private:
     QLineEdit* m_emailEdit = nullptr;
     QLabel* m_sendingNotice = nullptr; // "Sending activation code to your email."
     QPushButton* m_signUpButton = nullptr;
+    QLabel* m_reasonLabel = nullptr; // why "Sign Up" is greyed
 
     bool m_activating = false;
     bool m_skipActivation = false;

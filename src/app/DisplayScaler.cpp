@@ -23,6 +23,7 @@ namespace {
 const char* const kDesignMin = "_q_designMin";
 const char* const kDesignMax = "_q_designMax";
 const char* const kDesignFont = "_q_designFontPt";
+const char* const kDesignFontPixels = "_q_designFontPx";
 const char* const kDesignIcon = "_q_designIcon";
 const char* const kDesignGeometry = "_q_designGeometry";
 const char* const kColourIcon = "_q_colourIcon";
@@ -189,6 +190,9 @@ void TDisplayScaler::scaleWidget(QWidget* w)
             if (m_fontKnown && qFuzzyCompare(pt, QApplication::font().pointSizeF()))
                 pt = m_designFont.pointSizeF();
             w->setProperty(kDesignFont, pt);
+        } else if (w->testAttribute(Qt::WA_SetFont) && w->font().pixelSize() > 0) {
+            // A font given in pixels ("Press enter to search") scales too.
+            w->setProperty(kDesignFontPixels, w->font().pixelSize());
         }
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             const QSize s = b->iconSize();
@@ -226,6 +230,12 @@ void TDisplayScaler::scaleWidget(QWidget* w)
     if (pt.isValid()) {
         QFont font = w->font();
         font.setPointSizeF(pt.toDouble() * f);
+        w->setFont(font);
+    }
+    const QVariant px = w->property(kDesignFontPixels);
+    if (px.isValid()) {
+        QFont font = w->font();
+        font.setPixelSize(scaled(px.toInt(), f));
         w->setFont(font);
     }
     const QVariant icon = w->property(kDesignIcon);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariantMap>
+
 #include "CustomInfoFrames.h"
 
 class QComboBox;
@@ -33,6 +35,7 @@ public:
     // the way a user drives it).
     void onOfficeChosen();
     void onSearchEntered();
+    void onSearchCleared();
     void onRowClicked(const QModelIndex& index);
     void onAddClicked();
     void onEditClicked();
@@ -40,6 +43,9 @@ public:
 
     QString operationid; // control level of the user's office
     QString trans_offid; // office last chosen in the selector
+    QString m_unfilteredSuffix; // the list's last load without a title search
+    QVariantMap m_unfilteredParams;
+    bool m_titleFiltered = false;
 
     TransactionListModel* listModel() const { return m_model; }
 

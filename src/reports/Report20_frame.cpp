@@ -132,7 +132,10 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
 
     connect(spbPreviewPrint, &QToolButton::clicked, this, [this] {
         ButtonGuard busy(spbPreviewPrint);
-        guarded(this, [this] { ppViewer1->Print(); });
+        guarded(this, [this] {
+            renderIfStale();
+            ppViewer1->Print();
+        });
     });
     connect(spbPreviewWhole, &QToolButton::clicked, this,
             [this] { guarded(this, [this] { spbPreviewWholeClick(); }); });
@@ -259,6 +262,28 @@ void TReport20_frames::render()
         ~Idle() { v->setBusy(false); }
     } idle{ppViewer1};
     ppViewer1->setReport(Dep20Report().PrintToDevices());
+    m_renderedFor = shownChoices();
+}
+
+QString TReport20_frames::shownChoices() const
+{
+    return m_yearBox->currentText() + QLatin1Char('\n') + m_quarterBox->currentText() + QLatin1Char('\n') +
+           m_officeBox->currentText();
+}
+
+void TReport20_frames::renderIfStale()
+{
+    // Never print or save a preview made for other choices than those shown.
+    if (ppViewer1->report() && m_renderedFor != shownChoices())
+        render();
+}
+
+void TReport20_frames::updateCaption()
+{
+    const QString caption =
+        Report20Rules::quarterCaption(m_quarterBox->currentText(), m_yearBox->currentText());
+    if (!caption.isEmpty())
+        Dep20Report().ppLabel3 = caption;
 }
 
 void TReport20_frames::onYearChosen()
@@ -267,6 +292,8 @@ void TReport20_frames::onYearChosen()
     if (m_yearBox->currentIndex() < 0 || m_quarterBox->currentIndex() < 0)
         return;
     Report20Rules::openReportQuery();
+    // The caption names the year too.
+    updateCaption();
     render();
 }
 
@@ -276,10 +303,10 @@ void TReport20_frames::onQuarterChosen()
     if (m_yearBox->currentIndex() < 0 || m_quarterBox->currentIndex() < 0)
         return;
     Report20Rules::openReportQuery();
-    const QString caption =
-        Report20Rules::quarterCaption(m_quarterBox->currentText(), m_yearBox->currentText());
-    if (!caption.isEmpty())
-        Dep20Report().ppLabel3 = caption;
+    updateCaption();
+    // With an office chosen the preview follows the new quarter at once.
+    if (m_officeBox->currentIndex() >= 0)
+        render();
 }
 
 void TReport20_frames::onOfficeChosen()
@@ -359,6 +386,7 @@ void TReport20_frames::savePdf(const QString& fileName)
 {
     if (!ppViewer1->report())
         return;
+    renderIfStale();
     ppViewer1->setBusy(true);
     struct Idle
     {

@@ -64,10 +64,14 @@ private:
     QComboBox* m_yearBox = nullptr;
     QComboBox* m_quarterBox = nullptr;
     QComboBox* m_officeBox = nullptr;
+    QString m_renderedFor; // the choices the preview was made for
 
     QToolButton* makeButton(const char* name, int x, int width, const QString& hint, PreviewIcon icon);
     void placeChoices();
     void render();
+    void renderIfStale();
+    void updateCaption();
+    QString shownChoices() const;
     void pressZoomButton(QToolButton* pressed);
     void AfterConstruction();
 };

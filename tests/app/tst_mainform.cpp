@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QtTest>
 
 using namespace quorvel;
@@ -511,6 +513,45 @@ private slots:
         QTRY_VERIFY(form.statusPanel(1)->text().startsWith(QLatin1String("Time Check : ")));
         form.MSGNewData(QStringLiteral("Time Check : 10:00:00 AM "));
         QCOMPARE(form.statusPanel(1)->text(), QStringLiteral("Time Check : 10:00:00 AM "));
+    }
+
+    // The logo keeps clear of the frames' content (grids, report pages).
+    void logoLeavesTheContentFree()
+    {
+        TMainForm form(nullptr, iniPath());
+        form.resize(889, 542);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* logo = form.findChild<QLabel*>(QStringLiteral("Logo"));
+        QVERIFY(logo && logo->isVisible());
+        const QRect logoArea(logo->mapTo(&form, QPoint(0, 0)), logo->size());
+        const QRect content(form.centralWidget()->mapTo(&form, QPoint(0, 0)), form.centralWidget()->size());
+        QVERIFY(!logoArea.intersects(content));
+        QVERIFY(form.rect().contains(logoArea));
+    }
+
+    // Screen readers and UI automation read the clock's time, the greeting
+    // and the scaling button's caption, not fixed names beside them.
+    void statusAndScalingReadByTheirText()
+    {
+        TMainForm form(nullptr, iniPath());
+        form.MSGNewData(QStringLiteral("Time Check : 10:00:00 AM "));
+        form.setGreeting(QStringLiteral("Hi Dina"));
+        const auto name = [](QWidget* w) {
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        };
+        QCOMPARE(name(form.statusPanel(1)), QStringLiteral("Time Check : 10:00:00 AM "));
+        QCOMPARE(name(form.statusPanel(2)), QStringLiteral("Hi Dina"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(form.statusPanel(1))->text(QAccessible::Description),
+                 QStringLiteral("Clock"));
+        QAbstractButton* dpi = nullptr;
+        for (auto* b : form.findChildren<QAbstractButton*>(QStringLiteral("sSpeedButton1")))
+            if (b->text() == QLatin1String("Change DPI"))
+                dpi = b;
+        QVERIFY(dpi);
+        QCOMPARE(QAccessible::queryAccessibleInterface(dpi)->text(QAccessible::Name), QStringLiteral("Change DPI"));
+        dpi->setText(QStringLiteral("Custom PPI: 144"));
+        QCOMPARE(name(dpi), QStringLiteral("Custom PPI: 144"));
     }
 
     void connectionFailureShowsOneMessageAndEnds_data()

@@ -229,6 +229,11 @@ private slots:
         f.setBold(true);
         bold->setFont(f);
         layout->addWidget(bold);
+        auto* small = new QLabel(QStringLiteral("Press enter to search"), &window);
+        QFont smallFont = small->font();
+        smallFont.setPixelSize(9);
+        small->setFont(smallFont);
+        layout->addWidget(small);
         auto* canvas = new QWidget(&window);
         canvas->setFixedSize(200, 100);
         auto* placed = new QLabel(QStringLiteral("Placed"), canvas);
@@ -242,6 +247,7 @@ private slots:
         QCOMPARE(bold->font().pointSizeF(), 15.0);
         QVERIFY(bold->font().bold());
         QCOMPARE(placed->geometry(), QRect(15, 30, 90, 45));
+        QCOMPARE(small->font().pixelSize(), 14);
         QCOMPARE(QApplication::font().pointSizeF(), appFont.pointSizeF() * 1.5);
 
         // A window made while scaled is scaled from its own design values.
@@ -255,6 +261,7 @@ private slots:
         QCOMPARE(big->iconSize(), QSize(32, 32));
         QCOMPARE(bold->font().pointSizeF(), 10.0);
         QCOMPARE(placed->geometry(), QRect(10, 20, 60, 30));
+        QCOMPARE(small->font().pixelSize(), 9);
         QCOMPARE(later.size(), QSize(80, 20));
         QCOMPARE(QApplication::font().pointSizeF(), appFont.pointSizeF());
     }

@@ -349,18 +349,15 @@ private slots:
         frame.onEditClicked();
         QVERIFY(Msg::takeShown().isEmpty());
 
+        // An office that cannot go is refused before anything is asked.
         selectOffice(frame, withAccount);
-        Msg::queueAnswers({QMessageBox::Yes});
         frame.onDeleteClicked();
-        QCOMPARE(shownTexts(),
-                 (QStringList{"Are you sure you want to delete?",
-                              "Unable to delete this office: user accounts are registered under it."}));
+        QCOMPARE(shownTexts(), (QStringList{"Unable to delete this office: user accounts are registered under it."}));
         selectOffice(frame, withProgram);
-        Msg::queueAnswers({QMessageBox::Yes});
         frame.onDeleteClicked();
         QCOMPARE(shownTexts(),
-                 (QStringList{"Are you sure you want to delete?",
-                              "Unable to delete this office: programs/projects are recorded under it."}));
+                 (QStringList{"Unable to delete this office: programs/projects are recorded under it."}));
+        QCOMPARE(listedNames(frame).size(), 3);
 
         selectOffice(frame, free);
         frame.onDeleteClicked(); // answered No

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace quorvel;
@@ -170,7 +172,17 @@ private slots:
                      "exclucive_years) OVERRIDING SYSTEM VALUE VALUES "
                      "(1, 2024, '1 Quarter', 'COMPLETED', 1, '2024-01-01'), "
                      "(2, 2024, '2 Quarter', 'Partial', 1, '2024-01-01')"));
+        // A skin's look for read-only boxes, which they must show once loaded.
+        qApp->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #123456; }"));
+        const auto noSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         QPointer<TFullControl_forms> f = openOn<TFullControl_forms>(2);
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QCOMPARE(child<QLabel>(f, "reasonLabel")->text(), QStringLiteral("This program is completed."));
+        {
+            QLineEdit* year = child<QLineEdit>(f, "sEdit2");
+            const QImage shot = year->grab().toImage();
+            QCOMPARE(shot.pixelColor(4, shot.height() / 2), QColor(0x12, 0x34, 0x56));
+        }
         for (QComboBox* c : {child<QComboBox>(f, "sComboBox1"), child<QComboBox>(f, "sComboBox2"),
                              child<QComboBox>(f, "sComboBox3"), child<QComboBox>(f, "sComboBox4")})
             QVERIFY(!c->isEnabled());
@@ -203,8 +215,12 @@ private slots:
         QPointer<TMoreDetail_Forms> f = openOn<TMoreDetail_Forms>(102);
         choose(child<QComboBox>(f, "sComboBox1"), QStringLiteral("3 Quarter"));
         QVERIFY(!child<QPushButton>(f, "sButton1")->isEnabled());
+        // The greyed button says why beside it.
+        QCOMPARE(child<QLabel>(f, "reasonLabel")->text(),
+                 QStringLiteral("This quarter is already recorded for this program."));
         choose(child<QComboBox>(f, "sComboBox1"), QStringLiteral("4 Quarter")); // only last year's row has it
         QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
+        QVERIFY(child<QLabel>(f, "reasonLabel")->text().isEmpty());
         choose(child<QComboBox>(f, "sComboBox1"),
                QStringLiteral("2 Quarter")); // the row itself does not count
         QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());

@@ -316,6 +316,13 @@ private slots:
         // No office chosen yet: the search stays within the user's office.
         search(frame, QStringLiteral("ro"));
         QCOMPARE(titles(frame), QStringList{"Road own"});
+        // Emptying the box (its clear button, or the keys) brings back the
+        // list it narrowed.
+        auto* box = frame.findChild<QLineEdit*>(QStringLiteral("sEdit1"));
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QVERIFY(box->text().isEmpty());
+        QCOMPARE(titles(frame), (QStringList{"Bridge own", "Road own"}));
 
         selector->setCurrentIndex(1);
         emit selector->activated(1);

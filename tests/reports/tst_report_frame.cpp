@@ -151,14 +151,15 @@ private slots:
         // The preview draws what shows, not the whole report.
         QVERIFY(first->pageCount() >= 3);
 
-        // A quarter choice keeps the pages shown; a later year choice renders
-        // them anew and the line still names the year the quarter was chosen in.
+        // With an office chosen, another quarter or year renders at once, and
+        // the line names the quarter and year shown.
         choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("1 Quarter"));
-        QCOMPARE(frame.ppViewer1->report(), first);
-        choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2023"));
         QVERIFY(frame.ppViewer1->report() != first);
         QCOMPARE(frame.ppViewer1->report()->quarterLine(),
                  QStringLiteral("For the Quarter Ended March 31, 2024"));
+        choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2023"));
+        QCOMPARE(frame.ppViewer1->report()->quarterLine(),
+                 QStringLiteral("For the Quarter Ended March 31, 2023"));
         QCOMPARE(frame.ppViewer1->report()->rowCount(), 1); // only the office's row without a year
         QVERIFY(Msg::takeShown().isEmpty());
     }
@@ -413,6 +414,15 @@ private slots:
         QVERIFY(out.contains(QStringLiteral("For the Quarter Ended September 30, 2024")));
         QVERIFY(out.contains(QStringLiteral("Road 60")));
         QVERIFY(!frame.ppViewer1->Busy());
+
+        // Another quarter chosen afterwards: what is saved is that quarter.
+        choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("1 Quarter"));
+        frame.savePdf(file);
+        text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString after = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(after.contains(QStringLiteral("For the Quarter Ended March 31, 2024")));
+        QVERIFY(!after.contains(QStringLiteral("September 30, 2024")));
     }
 
     void busyStateLocksTheBoxes()
