@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountDialog.h"
 #include "Mail.h"
 
 #include <QDialog>
@@ -45,8 +46,7 @@ private:
     QPushButton* m_signUpButton = nullptr;
     QLabel* m_reasonLabel = nullptr; // why "Sign Up" is greyed
 
-    bool m_activating = false;
-    bool m_skipActivation = false;
+    LoadOnActivation m_loader;
 };
 
 } // namespace quorvel
