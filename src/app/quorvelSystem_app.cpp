@@ -494,6 +494,14 @@ void TMainForm::showEvent(QShowEvent* e)
     }
 }
 
+void TMainForm::bringForward()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 void TMainForm::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);

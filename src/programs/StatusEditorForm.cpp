@@ -235,6 +235,10 @@ void StatusEditorForm::onSaveClicked()
         }
         if (!StatusSave::complete(in))
             return;
+        if (const QString problem = StatusSave::inputProblem(in); !problem.isEmpty()) {
+            Msg::warning(this, problem);
+            return;
+        }
         if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
             return;
         StatusSave::save({ex_years, ids, sub_ids, years, check_year}, in);

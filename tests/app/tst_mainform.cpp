@@ -15,6 +15,8 @@
 #include "StartUp.h"
 #include "quorvelSystem_app.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,8 +31,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QAbstractButton>
-#include <QAccessible>
 #include <QtTest>
 
 using namespace quorvel;
@@ -428,11 +428,14 @@ private slots:
         QTest::addColumn<int>("room");
         QTest::addColumn<QVector<int>>("expected");
         QTest::newRow("text shares the rest by design")
-            << QVector<ColumnFit>{{20, 90, -1}, {50, 0, -1}, {150, 0, -1}} << 490 << QVector<int>{90, 100, 300};
+            << QVector<ColumnFit>{{20, 90, -1}, {50, 0, -1}, {150, 0, -1}} << 490
+            << QVector<int>{90, 100, 300};
         QTest::newRow("user width kept, remainder to the last text column")
-            << QVector<ColumnFit>{{50, 0, 120}, {50, 0, -1}, {50, 0, -1}} << 401 << QVector<int>{120, 140, 141};
+            << QVector<ColumnFit>{{50, 0, 120}, {50, 0, -1}, {50, 0, -1}} << 401
+            << QVector<int>{120, 140, 141};
         QTest::newRow("too narrow: text at its minimum, amounts whole")
-            << QVector<ColumnFit>{{30, 110, -1}, {50, 0, -1}, {50, 0, -1}} << 150 << QVector<int>{110, 40, 40};
+            << QVector<ColumnFit>{{30, 110, -1}, {50, 0, -1}, {50, 0, -1}} << 150
+            << QVector<int>{110, 40, 40};
         QTest::newRow("design wider than the value")
             << QVector<ColumnFit>{{83, 60, -1}, {10, 0, -1}} << 200 << QVector<int>{83, 117};
         QTest::newRow("only whole columns share the rest")
@@ -450,8 +453,10 @@ private slots:
 
     void rememberedWidthsRoundTrip()
     {
-        restoreColumnWidths(QStringLiteral("Transactions"), QStringLiteral("title_dev=240;remark_status=90;bad;x=5;y=abc"));
-        QCOMPARE(rememberedColumnWidths(QStringLiteral("Transactions")), QStringLiteral("remark_status=90;title_dev=240"));
+        restoreColumnWidths(QStringLiteral("Transactions"),
+                            QStringLiteral("title_dev=240;remark_status=90;bad;x=5;y=abc"));
+        QCOMPARE(rememberedColumnWidths(QStringLiteral("Transactions")),
+                 QStringLiteral("remark_status=90;title_dev=240"));
         QVERIFY(listsWithRememberedWidths().contains(QStringLiteral("Transactions")));
         restoreColumnWidths(QStringLiteral("Transactions"), {});
         QVERIFY(!listsWithRememberedWidths().contains(QStringLiteral("Transactions")));
@@ -513,6 +518,25 @@ private slots:
         QCOMPARE(form.statusPanel(1)->text(), QStringLiteral("Time Check : 10:00:00 AM "));
     }
 
+    // A second start brings a minimised window back in the state it had.
+    void bringForwardKeepsMaximised()
+    {
+        TMainForm form(nullptr, iniPath());
+        form.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.setWindowState(form.windowState() | Qt::WindowMinimized);
+        QVERIFY(form.isMinimized());
+        form.bringForward();
+        QVERIFY(!form.isMinimized());
+        QVERIFY(form.isMaximized());
+
+        form.showNormal();
+        form.setWindowState(form.windowState() | Qt::WindowMinimized);
+        form.bringForward();
+        QVERIFY(!form.isMinimized());
+        QVERIFY(!form.isMaximized());
+    }
+
     // The logo keeps clear of the frames' content (grids, report pages).
     void logoLeavesTheContentFree()
     {
@@ -547,7 +571,8 @@ private slots:
             if (b->text() == QLatin1String("Change DPI"))
                 dpi = b;
         QVERIFY(dpi);
-        QCOMPARE(QAccessible::queryAccessibleInterface(dpi)->text(QAccessible::Name), QStringLiteral("Change DPI"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(dpi)->text(QAccessible::Name),
+                 QStringLiteral("Change DPI"));
         dpi->setText(QStringLiteral("Custom PPI: 144"));
         QCOMPARE(name(dpi), QStringLiteral("Custom PPI: 144"));
     }

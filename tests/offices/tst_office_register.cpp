@@ -312,7 +312,7 @@ private slots:
         const QList<Msg::Shown> shown = Msg::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
-        QVERIFY2(shown[0].text.contains(QLatin1String("integer")), qPrintable(shown[0].text));
+        QVERIFY2(shown[0].details.contains(QLatin1String("integer")), qPrintable(shown[0].details));
         QTRY_VERIFY(f.isNull());
     }
 
@@ -345,7 +345,8 @@ private slots:
         // An office that cannot go is refused before anything is asked.
         selectOffice(frame, withAccount);
         frame.onDeleteClicked();
-        QCOMPARE(shownTexts(), (QStringList{"Unable to delete this office: user accounts are registered under it."}));
+        QCOMPARE(shownTexts(),
+                 (QStringList{"Unable to delete this office: user accounts are registered under it."}));
         selectOffice(frame, withProgram);
         frame.onDeleteClicked();
         QCOMPARE(shownTexts(),

@@ -11,11 +11,11 @@
 #include "StatusSave.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QLabel>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -489,14 +489,23 @@ private slots:
     void failingSaveRollsBackEverything_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::newRow("remarks of 201 characters") << "remarks";
-        QTest::newRow("year box abcd") << "year";
-        QTest::newRow("amount beyond the column") << "amount";
-        QTest::newRow("last carried row refused") << "carry";
+        QTest::addColumn<QString>("message"); // empty: the server refuses
+        QTest::newRow("remarks of 201 characters")
+            << "remarks"
+            << "Remarks on the Program: at most 200 characters (201 typed).";
+        QTest::newRow("year box abcd")
+            << "year"
+            << "Estimated Period Year: type the year with four digits (for example 2025).";
+        QTest::newRow("amount beyond the column")
+            << "amount"
+            << "Obligation: the amount is too large (at most 9,999,999,999,999.99).";
+        QTest::newRow("last carried row refused") << "carry"
+                                                  << "";
     }
     void failingSaveRollsBackEverything()
     {
         QFETCH(QString, what);
+        QFETCH(QString, message);
         DbFixture db;
         const qint64 id = newRow(currentYear() - 1);
         if (what == QLatin1String("carry")) // the server refuses the fourth quarter's copy only
@@ -514,9 +523,20 @@ private slots:
         Msg::queueAnswers({QMessageBox::Yes, QMessageBox::Ok});
         f->onSaveClicked();
         const auto shown = Msg::takeShown();
-        QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown[1].icon, QMessageBox::Critical);
-        QVERIFY(!shown[1].text.isEmpty());
+        if (message.isEmpty()) {
+            // Asked, then refused by the server: said in a sentence, its words under "Details".
+            QCOMPARE(shown.size(), 2);
+            QCOMPARE(shown[1].icon, QMessageBox::Critical);
+            QVERIFY(!shown[1].text.isEmpty());
+            QVERIFY(shown[1].details.contains(QStringLiteral("no_q4")));
+        } else {
+            // Named by its field before anything is asked or written.
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].icon, QMessageBox::Warning);
+            QCOMPARE(shown[0].text, message);
+            Msg::clearTestHook();
+            Msg::setAutoAnswer(true, QMessageBox::No);
+        }
         QVERIFY(f->isVisible());
         QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         QCOMPARE(snapshot(), before);
