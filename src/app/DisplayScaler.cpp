@@ -1,5 +1,6 @@
 #include "DisplayScaler.h"
 
+#include "DisplayScale.h"
 #include "ScaledStyle.h"
 
 #include <QAbstractButton>
@@ -7,11 +8,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
-#include <QScreen>
 #include <QIcon>
 #include <QImage>
 #include <QLayout>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QWidget>
 #include <cmath>
@@ -80,6 +81,7 @@ void TDisplayScaler::setFactor(double factor)
         m_fontKnown = true;
     }
     m_factor = factor;
+    qApp->setProperty(kScaleFactorProperty, factor);
     ensureStyle();
     m_style->setFactor(factor);
     QFont f = m_designFont;
@@ -213,7 +215,8 @@ void TDisplayScaler::scaleWidget(QWidget* w)
                 w->setProperty(kDesignSection, QSize(h->defaultSectionSize(), h->minimumSectionSize()));
         }
         // Placed by hand in a parent without a layout.
-        if (!w->isWindow() && w->parentWidget() && !w->parentWidget()->layout() && !w->isHidden())
+        if (!w->isWindow() && w->parentWidget() && !w->parentWidget()->layout() && !w->isHidden() &&
+            !w->parentWidget()->property(kPlacesChildrenProperty).toBool())
             w->setProperty(kDesignGeometry, w->geometry());
     }
 

@@ -43,9 +43,6 @@ public:
 
     QString operationid; // control level of the user's office
     QString trans_offid; // office last chosen in the selector
-    QString m_unfilteredSuffix; // the list's last load without a title search
-    QVariantMap m_unfilteredParams;
-    bool m_titleFiltered = false;
 
     TransactionListModel* listModel() const { return m_model; }
 
@@ -63,6 +60,9 @@ private:
     void openEntryForm(const QString& status, qint64 key);
     void refreshList();
 
+    QString m_unfilteredSuffix; // the list's last load without a title search
+    QVariantMap m_unfilteredParams;
+    bool m_titleFiltered = false;
     QLabel* m_searchLabel = nullptr;
     QLineEdit* m_search = nullptr;
     QLabel* m_officeLabel = nullptr;
