@@ -196,7 +196,8 @@ void TLogin_forms::showEvent(QShowEvent* e)
 
 void TLogin_forms::FormActivate()
 {
-    m_loginButton->setFocus();
+    // Typing starts at once: the user name comes first.
+    m_userNameEdit->setFocus();
     guarded(this, [] { session().pid = SignIn::backendPid(); });
 }
 

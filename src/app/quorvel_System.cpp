@@ -60,13 +60,7 @@ int main(int argc, char** argv)
         return 0;
 
     TMainForm mainForm(nullptr, iniName);
-    QObject::connect(&single, &SingleInstance::raiseRequested, &mainForm, [&mainForm] {
-        if (mainForm.isMinimized())
-            mainForm.showNormal();
-        mainForm.show();
-        mainForm.raise();
-        mainForm.activateWindow();
-    });
+    QObject::connect(&single, &SingleInstance::raiseRequested, &mainForm, &TMainForm::bringForward);
 
     TDataCon dataCon;
     DataCon = &dataCon;

@@ -79,28 +79,34 @@ bool OfficeRules::update(TDataCon& con, const QString& id_off, const OfficeRecor
                .affectedRows() > 0;
 }
 
+namespace {
+// What stands in the way of deleting an office; Deleted when nothing does.
+OfficeRules::DeleteResult deleteBlocker(TDataCon& con, const QString& id_off, const char* lock)
+{
+    if (con.exec(QStringLiteral("SELECT officeid FROM offices WHERE officeid = $1") + QLatin1String(lock), {id_off})
+            .isEmpty())
+        return OfficeRules::DeleteResult::Missing;
+    if (!con.exec(QStringLiteral("SELECT 1 FROM end_user WHERE officeid = $1 LIMIT 1"), {id_off}).isEmpty())
+        return OfficeRules::DeleteResult::HasAccounts;
+    if (!con.exec(QStringLiteral("SELECT 1 FROM dev_prog WHERE officeid = $1 LIMIT 1"), {id_off}).isEmpty())
+        return OfficeRules::DeleteResult::HasPrograms;
+    return OfficeRules::DeleteResult::Deleted;
+}
+} // namespace
+
+OfficeRules::DeleteResult OfficeRules::checkRemove(TDataCon& con, const QString& id_off)
+{
+    return deleteBlocker(con, id_off, "");
+}
+
 OfficeRules::DeleteResult OfficeRules::remove(TDataCon& con, const QString& id_off)
 {
     DeleteResult result = DeleteResult::Missing;
     con.transaction([&] {
         // The office row stays locked until the end, so an edit of it waits.
-        if (con.exec(QStringLiteral("SELECT officeid FROM offices WHERE officeid = $1 FOR UPDATE"), {id_off})
-                .isEmpty()) {
-            result = DeleteResult::Missing;
-            return;
-        }
-        if (!con.exec(QStringLiteral("SELECT 1 FROM end_user WHERE officeid = $1 LIMIT 1"), {id_off})
-                 .isEmpty()) {
-            result = DeleteResult::HasAccounts;
-            return;
-        }
-        if (!con.exec(QStringLiteral("SELECT 1 FROM dev_prog WHERE officeid = $1 LIMIT 1"), {id_off})
-                 .isEmpty()) {
-            result = DeleteResult::HasPrograms;
-            return;
-        }
-        con.exec(QStringLiteral("DELETE FROM offices WHERE officeid = $1"), {id_off});
-        result = DeleteResult::Deleted;
+        result = deleteBlocker(con, id_off, " FOR UPDATE");
+        if (result == DeleteResult::Deleted)
+            con.exec(QStringLiteral("DELETE FROM offices WHERE officeid = $1"), {id_off});
     });
     return result;
 }

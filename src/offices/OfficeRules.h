@@ -43,6 +43,9 @@ public:
         HasPrograms, // programs are recorded under it
         Missing,     // already gone
     };
+    // What a delete would find now, without deleting or locking anything:
+    // Deleted when nothing stands in the way.
+    static DeleteResult checkRemove(TDataCon& con, const QString& id_off);
     // Deletes an office nothing refers to, in one transaction.
     static DeleteResult remove(TDataCon& con, const QString& id_off);
 };

@@ -104,9 +104,14 @@ void TOffice_frames::onDeleteClicked()
     if (id.isEmpty())
         return;
     guarded(this, [&] {
-        if (!Msg::question(this, QStringLiteral("Are you sure you want to delete?")))
-            return;
-        switch (OfficeRules::remove(*DataCon, id)) {
+        // Asked only when the delete can happen; the delete itself checks again.
+        OfficeRules::DeleteResult result = OfficeRules::checkRemove(*DataCon, id);
+        if (result == OfficeRules::DeleteResult::Deleted) {
+            if (!Msg::question(this, QStringLiteral("Are you sure you want to delete?")))
+                return;
+            result = OfficeRules::remove(*DataCon, id);
+        }
+        switch (result) {
         case OfficeRules::DeleteResult::Deleted:
             break;
         case OfficeRules::DeleteResult::HasAccounts:

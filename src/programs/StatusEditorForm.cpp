@@ -122,7 +122,11 @@ StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
     grid->addWidget(m_remarksMemo, row++, 1, Qt::AlignLeft);
     add(QStringLiteral("Project Status : "), m_statusBox);
 
-    layOut(grid, m_saveButton);
+    // Why "Save" is greyed, where the eye looks for it.
+    m_reasonLabel = new QLabel;
+    m_reasonLabel->setObjectName(QStringLiteral("reasonLabel"));
+    m_reasonLabel->setWordWrap(true);
+    layOut(grid, m_saveButton, m_reasonLabel);
 
     QList<QWidget*> order{m_mechanismBox, m_beneficiariesEdit};
     if (m_withAmounts)
@@ -182,7 +186,19 @@ void StatusEditorForm::lockFinishedChain()
     m_beneficiariesEdit->setReadOnly(true);
     m_yearEdit->setReadOnly(true);
     m_remarksMemo->setReadOnly(true);
+    // Skins style read-only boxes by that property, which a style sheet only
+    // reads when it polishes a widget; without a skin the ground says it.
+    for (QWidget* w : {static_cast<QWidget*>(m_beneficiariesEdit), static_cast<QWidget*>(m_yearEdit),
+                       static_cast<QWidget*>(m_remarksMemo)}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        w->setPalette(p);
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+        w->update();
+    }
     m_saveButton->setEnabled(false);
+    m_reasonLabel->setText(QStringLiteral("This program is completed."));
 }
 
 void StatusEditorForm::onQuarterChosen()
@@ -190,7 +206,10 @@ void StatusEditorForm::onQuarterChosen()
     guarded(this, [&] {
         if (sub_ids.isEmpty())
             return;
-        m_saveButton->setEnabled(!StatusSave::quarterTaken(sub_ids, ids, m_quarterBox->currentText()));
+        const bool taken = StatusSave::quarterTaken(sub_ids, ids, m_quarterBox->currentText());
+        m_saveButton->setEnabled(!taken);
+        m_reasonLabel->setText(taken ? QStringLiteral("This quarter is already recorded for this program.")
+                                     : QString());
     });
 }
 
@@ -216,6 +235,10 @@ void StatusEditorForm::onSaveClicked()
         }
         if (!StatusSave::complete(in))
             return;
+        if (const QString problem = StatusSave::inputProblem(in); !problem.isEmpty()) {
+            Msg::warning(this, problem);
+            return;
+        }
         if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
             return;
         StatusSave::save({ex_years, ids, sub_ids, years, check_year}, in);

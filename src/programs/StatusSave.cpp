@@ -2,6 +2,8 @@
 
 #include "DataConn.h"
 
+#include <QRegularExpression>
+
 namespace quorvel {
 
 namespace {
@@ -81,6 +83,44 @@ bool StatusSave::complete(const StatusInput& in)
 {
     return !in.num_benef.isEmpty() && !in.year.isEmpty() && !in.quarter.isEmpty() && in.month > 0 &&
            !in.status.isEmpty() && !in.mechanism.isEmpty() && !in.remarks.isEmpty();
+}
+
+QString StatusSave::inputProblem(const StatusInput& in)
+{
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (!fourDigits.match(in.year).hasMatch())
+        return QStringLiteral("Estimated Period Year: type the year with four digits (for example 2025).");
+    // The lengths of the columns they are saved in.
+    const struct
+    {
+        const QString& text;
+        int length;
+        const char* field;
+    } texts[] = {{in.num_benef, 50, "Number of Beneficiaries"}, {in.remarks, 200, "Remarks on the Program"}};
+    for (const auto& t : texts) {
+        if (t.text.size() > t.length)
+            return QStringLiteral("%1: at most %2 characters (%3 typed).")
+                .arg(QLatin1String(t.field))
+                .arg(t.length)
+                .arg(t.text.size());
+    }
+    if (in.withAmounts) {
+        const struct
+        {
+            const QString& amount;
+            const char* field;
+        } amounts[] = {{in.appropriation, "Appropriation"},
+                       {in.obligation, "Obligation"},
+                       {in.disbursement, "Disbursement"}};
+        for (const auto& a : amounts) {
+            // numeric(15, 2): thirteen digits before the point.
+            const QString whole = a.amount.section(QLatin1Char('.'), 0, 0).remove(QLatin1Char('-'));
+            if (whole.size() > 13)
+                return QStringLiteral("%1: the amount is too large (at most 9,999,999,999,999.99).")
+                    .arg(QLatin1String(a.field));
+        }
+    }
+    return {};
 }
 
 QString StatusSave::estimateDate(const QString& year, int month)

@@ -68,6 +68,9 @@ public:
     // Beneficiaries, year, quarter, month, status, mechanism, remarks: each
     // must be there. The amounts need no check: their boxes always hold a number.
     static bool complete(const StatusInput& in);
+    // What the server would refuse, named by its field, checked before
+    // anything is asked or written; empty when the input fits.
+    static QString inputProblem(const StatusInput& in);
     // "2024" and March -> "2024-3-01".
     static QString estimateDate(const QString& year, int month);
 

@@ -146,6 +146,8 @@ private slots:
         QPointer<TSignup_forms> f = openSignup();
         QTest::keyClicks(child<QLineEdit>(f, "sEdit3"), typed);
         QCOMPARE(child<QPushButton>(f, "sButton1")->isEnabled(), enabled);
+        // A greyed "Sign Up" says why.
+        QCOMPARE(child<QLabel>(f, "reasonLabel")->isVisibleTo(f), !enabled);
         f->close();
     }
 
