@@ -2,6 +2,7 @@
 #include "DataConn.h"
 #include "ForgotPass_form.h"
 #include "QuorvelApplication.h"
+#include "ReconnectNotice.h"
 #include "ReportCommandLine.h"
 #include "Session.h"
 #include "SingleInstance.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
 
     TDataCon dataCon;
     DataCon = &dataCon;
+    dataCon.setReconnectNotice(&showReconnecting);
     QObject::connect(&dataCon, &TDataCon::terminateRequested, &app,
                      [] { TMainForm::terminateApplication(); });
 

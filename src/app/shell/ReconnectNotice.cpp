@@ -1,0 +1,32 @@
+#include "ReconnectNotice.h"
+
+#include "MainShell.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QStatusBar>
+
+namespace quorvel {
+
+const QString kReconnectingText = QStringLiteral("Reconnecting to the database…");
+
+void showReconnecting(bool reconnecting)
+{
+    QStatusBar* bar = nullptr;
+    if (MainShell* shell = mainShell())
+        if (auto* window = qobject_cast<QMainWindow*>(shell->shellWindow()))
+            bar = window->statusBar();
+    if (reconnecting) {
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        if (bar) {
+            bar->showMessage(kReconnectingText);
+            bar->repaint(); // the wait blocks the event loop: paint now
+        }
+        return;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (bar)
+        bar->clearMessage();
+}
+
+} // namespace quorvel
