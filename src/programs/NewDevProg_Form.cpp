@@ -3,6 +3,7 @@
 #include "ButtonGuard.h"
 #include "ChoiceOnly.h"
 #include "ErrorGuard.h"
+#include "Errors.h"
 #include "FormPlacement.h"
 #include "MainShell.h"
 #include "MessageBoxes.h"
@@ -155,7 +156,14 @@ void TNewDevProg_Forms::sButton1Click()
             return;
         if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
             return;
-        ProgramEntry::save(status, ids, in);
+        try {
+            ProgramEntry::save(status, ids, in);
+        } catch (const OutcomeUnknownError&) {
+            // Whether it was saved only the list can tell now.
+            close();
+            refreshTransactions();
+            throw;
+        }
         close();
         refreshTransactions();
     });

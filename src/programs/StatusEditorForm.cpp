@@ -4,6 +4,7 @@
 #include "ButtonGuard.h"
 #include "ChoiceOnly.h"
 #include "ErrorGuard.h"
+#include "Errors.h"
 #include "FormPlacement.h"
 #include "MainShell.h"
 #include "MessageBoxes.h"
@@ -252,7 +253,17 @@ void StatusEditorForm::sButton1Click()
             return;
         if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
             return;
-        StatusSave::save({ex_years, ids, sub_ids, years, check_year}, in);
+        bool saved = false;
+        try {
+            saved = StatusSave::save({ex_years, ids, sub_ids, years, check_year}, in);
+        } catch (const OutcomeUnknownError&) {
+            // Whether it was saved only the list can tell now.
+            close();
+            refreshTransactions();
+            throw;
+        }
+        if (!saved)
+            Msg::warning(this, StatusSave::kGoneText);
         close();
         refreshTransactions();
     });
