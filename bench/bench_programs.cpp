@@ -128,7 +128,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < kRuns; ++i) {
             QElapsedTimer t;
             t.start();
-            frame.sComboBox1Click();
+            frame.onOfficeChosen();
             QCoreApplication::processEvents(); // the grid lays out and paints its first screen
             list.push_back(t.nsecsElapsed() / 1e6);
             fetch.push_back(rawExec(raw.get(), listSql));

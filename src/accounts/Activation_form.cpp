@@ -1,10 +1,10 @@
 #include "Activation_form.h"
 
 #include "AccountDialog.h"
-#include "MainShell.h"
 #include "ActivationRules.h"
 #include "ButtonGuard.h"
 #include "ErrorGuard.h"
+#include "MainShell.h"
 #include "MessageBoxes.h"
 
 #include <QHBoxLayout>
@@ -22,42 +22,42 @@ TActivation_forms::TActivation_forms(QWidget* parent) : QDialog(parent)
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
-    sEdit1 = new QLineEdit(this);
-    sEdit1->setObjectName(QStringLiteral("sEdit1"));
-    sEdit1->setAccessibleName(QStringLiteral("Activation Code"));
+    m_codeEdit = new QLineEdit(this);
+    m_codeEdit->setObjectName(QStringLiteral("sEdit1"));
+    m_codeEdit->setAccessibleName(QStringLiteral("Activation Code"));
     // Digits only: any other typed character is dropped.
-    sEdit1->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), sEdit1));
-    label->setBuddy(sEdit1);
-    sButton1 = new QPushButton(QStringLiteral("Activate"), this);
-    sButton1->setObjectName(QStringLiteral("sButton1"));
-    sButton1->setAccessibleName(QStringLiteral("Activate"));
-    sButton1->setAutoDefault(false);
+    m_codeEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_codeEdit));
+    label->setBuddy(m_codeEdit);
+    m_activateButton = new QPushButton(QStringLiteral("Activate"), this);
+    m_activateButton->setObjectName(QStringLiteral("sButton1"));
+    m_activateButton->setAccessibleName(QStringLiteral("Activate"));
+    m_activateButton->setAutoDefault(false);
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(label);
-    layout->addWidget(sEdit1);
-    layout->addWidget(sButton1);
-    setTabOrder(sEdit1, sButton1);
+    layout->addWidget(m_codeEdit);
+    layout->addWidget(m_activateButton);
+    setTabOrder(m_codeEdit, m_activateButton);
     setupAccountDialog(this);
     setAccessibleName(QStringLiteral("Activation"));
 
-    connect(sEdit1, &QLineEdit::returnPressed, sButton1, &QPushButton::click);
-    connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+    connect(m_codeEdit, &QLineEdit::returnPressed, m_activateButton, &QPushButton::click);
+    connect(m_activateButton, &QPushButton::clicked, this, [this] { onActivateClicked(); });
 }
 
 void TActivation_forms::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     centreOnMainWindow(this);
-    sEdit1->setFocus();
+    m_codeEdit->setFocus();
 }
 
-void TActivation_forms::sButton1Click()
+void TActivation_forms::onActivateClicked()
 {
-    const ButtonGuard busy(sButton1);
+    const ButtonGuard busy(m_activateButton);
     guarded(this, [&] {
-        const QString end_userid = ActivationRules::findAccount(usernm, emails, sEdit1->text());
+        const QString end_userid = ActivationRules::findAccount(usernm, emails, m_codeEdit->text());
         if (end_userid.isEmpty()) {
             Msg::warning(this, QStringLiteral("Invalid Activation code!"));
             return;

@@ -18,13 +18,14 @@ public:
     QString usernm; // account to activate
     QString emails; // its address
 
-    void sButton1Click();
-
-    QLineEdit* sEdit1 = nullptr; // the code
-    QPushButton* sButton1 = nullptr;
+    void onActivateClicked();
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    QLineEdit* m_codeEdit = nullptr;
+    QPushButton* m_activateButton = nullptr;
 };
 
 } // namespace quorvel

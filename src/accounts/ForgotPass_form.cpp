@@ -1,9 +1,9 @@
 #include "ForgotPass_form.h"
 
 #include "AccountDialog.h"
-#include "MainShell.h"
 #include "ErrorGuard.h"
 #include "GeneratePassword.h"
+#include "MainShell.h"
 #include "RecoveryRules.h"
 
 #include <QEvent>
@@ -18,36 +18,36 @@ TForgotPass_forms::TForgotPass_forms(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ForgotPass_forms"));
     auto* label = new QLabel(QStringLiteral("Press enter to verify your username."), this);
-    sEdit1 = new QLineEdit(this);
-    sEdit1->setObjectName(QStringLiteral("sEdit1"));
-    sEdit1->setPlaceholderText(QStringLiteral("Username"));
-    sEdit1->setAccessibleName(QStringLiteral("Username"));
-    sEdit1->setAccessibleDescription(label->text());
-    label->setBuddy(sEdit1);
-    sButton1 = new QPushButton(QStringLiteral("Send to email"), this);
-    sButton1->setObjectName(QStringLiteral("sButton1"));
-    sButton1->setAccessibleName(QStringLiteral("Send to email"));
-    sButton1->setAutoDefault(false);
-    sButton1->setEnabled(false);
+    m_userNameEdit = new QLineEdit(this);
+    m_userNameEdit->setObjectName(QStringLiteral("sEdit1"));
+    m_userNameEdit->setPlaceholderText(QStringLiteral("Username"));
+    m_userNameEdit->setAccessibleName(QStringLiteral("Username"));
+    m_userNameEdit->setAccessibleDescription(label->text());
+    label->setBuddy(m_userNameEdit);
+    m_sendButton = new QPushButton(QStringLiteral("Send to email"), this);
+    m_sendButton->setObjectName(QStringLiteral("sButton1"));
+    m_sendButton->setAccessibleName(QStringLiteral("Send to email"));
+    m_sendButton->setAutoDefault(false);
+    m_sendButton->setEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
-    layout->addWidget(sEdit1);
-    layout->addWidget(sButton1);
-    setTabOrder(sEdit1, sButton1);
+    layout->addWidget(m_userNameEdit);
+    layout->addWidget(m_sendButton);
+    setTabOrder(m_userNameEdit, m_sendButton);
     setupAccountDialog(this);
     setAccessibleName(QStringLiteral("Password recovery"));
 
-    connect(sEdit1, &QLineEdit::textChanged, this, [this] { sEdit1Change(); });
-    connect(sEdit1, &QLineEdit::returnPressed, this, [this] { sEdit1Enter(); });
-    connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+    connect(m_userNameEdit, &QLineEdit::textChanged, this, [this] { onUserNameEdited(); });
+    connect(m_userNameEdit, &QLineEdit::returnPressed, this, [this] { onUserNameEntered(); });
+    connect(m_sendButton, &QPushButton::clicked, this, [this] { onSendClicked(); });
 }
 
 void TForgotPass_forms::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     centreOnMainWindow(this);
-    sEdit1->setFocus();
+    m_userNameEdit->setFocus();
 }
 
 void TForgotPass_forms::changeEvent(QEvent* e)
@@ -73,22 +73,24 @@ void TForgotPass_forms::FormActivate()
     m_activating = false;
 }
 
-void TForgotPass_forms::sEdit1Change()
+void TForgotPass_forms::onUserNameEdited()
 {
-    sButton1->setEnabled(false);
+    m_sendButton->setEnabled(false);
 }
 
-void TForgotPass_forms::sEdit1Enter()
+void TForgotPass_forms::onUserNameEntered()
 {
-    guarded(this, [&] { sButton1->setEnabled(RecoveryRules::isActivatedAccount(sEdit1->text().trimmed())); });
+    guarded(this, [&] {
+        m_sendButton->setEnabled(RecoveryRules::isActivatedAccount(m_userNameEdit->text().trimmed()));
+    });
 }
 
-void TForgotPass_forms::sButton1Click()
+void TForgotPass_forms::onSendClicked()
 {
     // Not enabled again: the window closes once the new password is stored.
-    sButton1->setEnabled(false);
+    m_sendButton->setEnabled(false);
     guarded(this, [&] {
-        const QString username = sEdit1->text().trimmed();
+        const QString username = m_userNameEdit->text().trimmed();
         const QString new_pass = GeneratePassword(10, kAllPasswordModes);
         const RecoveryRules::Account account = RecoveryRules::findAccount(username);
         emails = account.emails;

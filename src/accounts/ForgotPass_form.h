@@ -22,18 +22,18 @@ public:
     QString emails; // address of the account found
 
     void FormActivate();
-    void sEdit1Change();
-    void sEdit1Enter();
-    void sButton1Click();
-
-    QLineEdit* sEdit1 = nullptr;     // user name
-    QPushButton* sButton1 = nullptr; // "Send to email"
+    void onUserNameEdited();
+    void onUserNameEntered();
+    void onSendClicked();
 
 protected:
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
+    QLineEdit* m_userNameEdit = nullptr;
+    QPushButton* m_sendButton = nullptr; // "Send to email"
+
     bool m_activating = false;
     bool m_skipActivation = false;
 };

@@ -85,85 +85,85 @@ TLogin_forms::TLogin_forms(QWidget* parent) : QDialog(parent)
     border->setFrameShape(QFrame::Box);
     border->setGeometry(0, 0, 337, 194);
 
-    sSpeedButton1 = new QToolButton(this);
-    sSpeedButton1->setObjectName(QStringLiteral("sSpeedButton1"));
-    sSpeedButton1->setText(QStringLiteral("X"));
-    sSpeedButton1->setAutoRaise(true);
-    sSpeedButton1->setGeometry(311, 3, 23, 22);
-    sSpeedButton1->setAccessibleName(QStringLiteral("Close the program"));
-    sSpeedButton1->setToolTip(sSpeedButton1->accessibleName());
+    m_closeButton = new QToolButton(this);
+    m_closeButton->setObjectName(QStringLiteral("sSpeedButton1"));
+    m_closeButton->setText(QStringLiteral("X"));
+    m_closeButton->setAutoRaise(true);
+    m_closeButton->setGeometry(311, 3, 23, 22);
+    m_closeButton->setAccessibleName(QStringLiteral("Close the program"));
+    m_closeButton->setToolTip(m_closeButton->accessibleName());
 
-    sLabelFX1 = new QLabel(QStringLiteral("K - O B R A N "), this);
-    sLabelFX1->setObjectName(QStringLiteral("sLabelFX1"));
-    QFont title = sLabelFX1->font();
+    m_titleLabel = new QLabel(QStringLiteral("K - O B R A N "), this);
+    m_titleLabel->setObjectName(QStringLiteral("sLabelFX1"));
+    QFont title = m_titleLabel->font();
     title.setPointSize(18);
     title.setBold(true);
     title.setItalic(true);
-    sLabelFX1->setFont(title);
-    sLabelFX1->setGeometry(14, 8, 290, 38);
-    auto* shadow = new QGraphicsDropShadowEffect(sLabelFX1);
+    m_titleLabel->setFont(title);
+    m_titleLabel->setGeometry(14, 8, 290, 38);
+    auto* shadow = new QGraphicsDropShadowEffect(m_titleLabel);
     shadow->setOffset(2, 2);
     shadow->setBlurRadius(4);
-    sLabelFX1->setGraphicsEffect(shadow);
+    m_titleLabel->setGraphicsEffect(shadow);
 
-    sImage1 = new QLabel(this);
-    sImage1->setObjectName(QStringLiteral("sImage1"));
-    sImage1->setPixmap(padlockPicture());
-    sImage1->setGeometry(14, 54, 64, 64);
+    m_padlockImage = new QLabel(this);
+    m_padlockImage->setObjectName(QStringLiteral("sImage1"));
+    m_padlockImage->setPixmap(padlockPicture());
+    m_padlockImage->setGeometry(14, 54, 64, 64);
 
-    sEdit1 = new QLineEdit(this);
-    sEdit1->setObjectName(QStringLiteral("sEdit1"));
-    sEdit1->setPlaceholderText(QStringLiteral("Username"));
-    sEdit1->setAccessibleName(QStringLiteral("Username"));
-    sEdit1->addAction(userGlyph(), QLineEdit::LeadingPosition);
-    sEdit1->setGeometry(88, 56, 170, 26);
+    m_userNameEdit = new QLineEdit(this);
+    m_userNameEdit->setObjectName(QStringLiteral("sEdit1"));
+    m_userNameEdit->setPlaceholderText(QStringLiteral("Username"));
+    m_userNameEdit->setAccessibleName(QStringLiteral("Username"));
+    m_userNameEdit->addAction(userGlyph(), QLineEdit::LeadingPosition);
+    m_userNameEdit->setGeometry(88, 56, 170, 26);
 
-    sEdit2 = new QLineEdit(this);
-    sEdit2->setObjectName(QStringLiteral("sEdit2"));
-    sEdit2->setPlaceholderText(QStringLiteral("Password"));
-    sEdit2->setAccessibleName(QStringLiteral("Password"));
-    setPasswordInput(sEdit2);
-    sEdit2->addAction(keyGlyph(), QLineEdit::LeadingPosition);
-    sEdit2->setGeometry(88, 90, 170, 26);
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setObjectName(QStringLiteral("sEdit2"));
+    m_passwordEdit->setPlaceholderText(QStringLiteral("Password"));
+    m_passwordEdit->setAccessibleName(QStringLiteral("Password"));
+    setPasswordInput(m_passwordEdit);
+    m_passwordEdit->addAction(keyGlyph(), QLineEdit::LeadingPosition);
+    m_passwordEdit->setGeometry(88, 90, 170, 26);
 
-    sButton1 = new QPushButton(QStringLiteral("LOGIN"), this);
-    sButton1->setObjectName(QStringLiteral("sButton1"));
-    sButton1->setAccessibleName(QStringLiteral("LOGIN"));
-    sButton1->setGeometry(265, 56, 58, 61);
+    m_loginButton = new QPushButton(QStringLiteral("LOGIN"), this);
+    m_loginButton->setObjectName(QStringLiteral("sButton1"));
+    m_loginButton->setAccessibleName(QStringLiteral("LOGIN"));
+    m_loginButton->setGeometry(265, 56, 58, 61);
     // The skins pad buttons for wide captions; this narrow one would cut its own.
-    sButton1->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
+    m_loginButton->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
 
-    sWebLabel1 = new QPushButton(QStringLiteral("forgot password?"), this);
-    sWebLabel1->setObjectName(QStringLiteral("sWebLabel1"));
-    sWebLabel1->setAccessibleName(QStringLiteral("forgot password?"));
-    sWebLabel1->setFlat(true);
-    sWebLabel1->setAutoDefault(false);
-    sWebLabel1->setCursor(Qt::PointingHandCursor);
-    sWebLabel1->setGeometry(88, 121, 120, 20);
+    m_forgotPasswordLink = new QPushButton(QStringLiteral("forgot password?"), this);
+    m_forgotPasswordLink->setObjectName(QStringLiteral("sWebLabel1"));
+    m_forgotPasswordLink->setAccessibleName(QStringLiteral("forgot password?"));
+    m_forgotPasswordLink->setFlat(true);
+    m_forgotPasswordLink->setAutoDefault(false);
+    m_forgotPasswordLink->setCursor(Qt::PointingHandCursor);
+    m_forgotPasswordLink->setGeometry(88, 121, 120, 20);
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(8, 147, 321, 3);
 
-    sButton2 = new QPushButton(QStringLiteral("Create new account"), this);
-    sButton2->setObjectName(QStringLiteral("sButton2"));
-    sButton2->setAccessibleName(QStringLiteral("Create new account"));
-    sButton2->setAutoDefault(false);
-    sButton2->setGeometry(8, 155, 321, 31);
+    m_createAccountButton = new QPushButton(QStringLiteral("Create new account"), this);
+    m_createAccountButton->setObjectName(QStringLiteral("sButton2"));
+    m_createAccountButton->setAccessibleName(QStringLiteral("Create new account"));
+    m_createAccountButton->setAutoDefault(false);
+    m_createAccountButton->setGeometry(8, 155, 321, 31);
 
-    setTabOrder(sEdit1, sEdit2);
-    setTabOrder(sEdit2, sButton1);
-    setTabOrder(sButton1, sWebLabel1);
-    setTabOrder(sWebLabel1, sButton2);
-    setTabOrder(sButton2, sSpeedButton1);
+    setTabOrder(m_userNameEdit, m_passwordEdit);
+    setTabOrder(m_passwordEdit, m_loginButton);
+    setTabOrder(m_loginButton, m_forgotPasswordLink);
+    setTabOrder(m_forgotPasswordLink, m_createAccountButton);
+    setTabOrder(m_createAccountButton, m_closeButton);
 
-    sEdit1->installEventFilter(this);
-    sEdit2->installEventFilter(this);
-    connect(sButton1, &QPushButton::clicked, this, &TLogin_forms::sButton1Click);
-    connect(sWebLabel1, &QPushButton::clicked, this, &TLogin_forms::sWebLabel1Click);
-    connect(sButton2, &QPushButton::clicked, this, &TLogin_forms::sButton2Click);
-    connect(sSpeedButton1, &QToolButton::clicked, this, &TLogin_forms::sSpeedButton1Click);
+    m_userNameEdit->installEventFilter(this);
+    m_passwordEdit->installEventFilter(this);
+    connect(m_loginButton, &QPushButton::clicked, this, &TLogin_forms::onLoginClicked);
+    connect(m_forgotPasswordLink, &QPushButton::clicked, this, &TLogin_forms::onForgotPasswordClicked);
+    connect(m_createAccountButton, &QPushButton::clicked, this, &TLogin_forms::onCreateAccountClicked);
+    connect(m_closeButton, &QToolButton::clicked, this, &TLogin_forms::onCloseClicked);
 }
 
 void TLogin_forms::styleLink()
@@ -171,12 +171,13 @@ void TLogin_forms::styleLink()
     // A link, not a button: no skin background or padding behind the text,
     // drawn in the skin's own text colour so that it reads on light and dark
     // skins alike.
-    const QString ink = sLabelFX1->palette().color(QPalette::WindowText).name();
-    sWebLabel1->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-decoration: underline; "
-                                             "border: 1px solid transparent; background: transparent; "
-                                             "padding: 0px; min-height: 0px; text-align: left; }"
-                                             "QPushButton:focus { border: 1px dotted %1; }")
-                                  .arg(ink));
+    const QString ink = m_titleLabel->palette().color(QPalette::WindowText).name();
+    m_forgotPasswordLink->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; text-decoration: underline; "
+                       "border: 1px solid transparent; background: transparent; "
+                       "padding: 0px; min-height: 0px; text-align: left; }"
+                       "QPushButton:focus { border: 1px dotted %1; }")
+            .arg(ink));
 }
 
 void TLogin_forms::showEvent(QShowEvent* e)
@@ -195,7 +196,7 @@ void TLogin_forms::showEvent(QShowEvent* e)
 
 void TLogin_forms::FormActivate()
 {
-    sButton1->setFocus();
+    m_loginButton->setFocus();
     guarded(this, [] { session().pid = SignIn::backendPid(); });
 }
 
@@ -211,7 +212,7 @@ void TLogin_forms::keyPressEvent(QKeyEvent* e)
     // default button would otherwise take it).
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
-        if (focused && focused != sButton1 && focused->isEnabled()) {
+        if (focused && focused != m_loginButton && focused->isEnabled()) {
             e->accept();
             focused->click();
             return;
@@ -222,30 +223,30 @@ void TLogin_forms::keyPressEvent(QKeyEvent* e)
 
 bool TLogin_forms::eventFilter(QObject* watched, QEvent* e)
 {
-    if ((watched == sEdit1 || watched == sEdit2) && e->type() == QEvent::KeyPress) {
+    if ((watched == m_userNameEdit || watched == m_passwordEdit) && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            sEditKeyPress();
+            onEnterInField();
             return true; // no beep, no character, no default button
         }
     }
     return QDialog::eventFilter(watched, e);
 }
 
-void TLogin_forms::sButton1Click()
+void TLogin_forms::onLoginClicked()
 {
-    ButtonGuard busy(sButton1);
-    guarded(this, [&] { login(sEdit1->text(), sEdit2->text()); });
+    ButtonGuard busy(m_loginButton);
+    guarded(this, [&] { login(m_userNameEdit->text(), m_passwordEdit->text()); });
 }
 
-void TLogin_forms::sEditKeyPress()
+void TLogin_forms::onEnterInField()
 {
-    guarded(this, [&] { login(sEdit1->text(), sEdit2->text()); });
+    guarded(this, [&] { login(m_userNameEdit->text(), m_passwordEdit->text()); });
 }
 
-void TLogin_forms::sWebLabel1Click()
+void TLogin_forms::onForgotPasswordClicked()
 {
-    ButtonGuard busy(sWebLabel1);
+    ButtonGuard busy(m_forgotPasswordLink);
     guarded(this, [] {
         auto* forgot = new TForgotPass_forms();
         forgot->setAttribute(Qt::WA_DeleteOnClose);
@@ -253,7 +254,7 @@ void TLogin_forms::sWebLabel1Click()
     });
 }
 
-void TLogin_forms::sButton2Click()
+void TLogin_forms::onCreateAccountClicked()
 {
     guarded(this, [] {
         auto* signup = new TSignup_forms();
@@ -262,7 +263,7 @@ void TLogin_forms::sButton2Click()
     });
 }
 
-void TLogin_forms::sSpeedButton1Click()
+void TLogin_forms::onCloseClicked()
 {
     if (MainShell* shell = mainShell())
         shell->endProgram();

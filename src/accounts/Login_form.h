@@ -26,28 +26,28 @@ public:
     // The idle time after which another unit's session is ended.
     void setIdleMinutes(int minutes) { m_rules = SignIn(minutes); }
 
-    QToolButton* sSpeedButton1 = nullptr;
-    QLabel* sLabelFX1 = nullptr;
-    QLabel* sImage1 = nullptr;
-    QLineEdit* sEdit1 = nullptr;
-    QLineEdit* sEdit2 = nullptr;
-    QPushButton* sButton1 = nullptr;
-    QPushButton* sWebLabel1 = nullptr;
-    QPushButton* sButton2 = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    QToolButton* m_closeButton = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    QLabel* m_padlockImage = nullptr;
+    QLineEdit* m_userNameEdit = nullptr;
+    QLineEdit* m_passwordEdit = nullptr;
+    QPushButton* m_loginButton = nullptr;
+    QPushButton* m_forgotPasswordLink = nullptr;
+    QPushButton* m_createAccountButton = nullptr;
+
     void FormActivate();
     void styleLink();
-    void sButton1Click();
-    void sEditKeyPress();
-    void sWebLabel1Click();
-    void sButton2Click();
-    void sSpeedButton1Click();
+    void onLoginClicked();
+    void onEnterInField();
+    void onForgotPasswordClicked();
+    void onCreateAccountClicked();
+    void onCloseClicked();
 
     SignIn m_rules;
     bool m_activated = false;

@@ -38,56 +38,56 @@ TSignup_forms::TSignup_forms(QWidget* parent) : QDialog(parent)
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
 
-    sEdit1 = makeEdit(this, "sEdit1", QStringLiteral("First name"));
-    sEdit2 = makeEdit(this, "sEdit2", QStringLiteral("Last name"));
-    sEdit3 = makeEdit(this, "sEdit3", QStringLiteral("Username"));
-    sEdit4 = makeEdit(this, "sEdit4", QStringLiteral("New password"));
-    setPasswordInput(sEdit4);
-    sEdit5 = makeEdit(this, "sEdit5", QStringLiteral("Position"));
-    sComboBox1 = new QComboBox(this);
-    sComboBox1->setObjectName(QStringLiteral("sComboBox1"));
-    sComboBox1->setEditable(false);
-    sComboBox1->setAccessibleName(QStringLiteral("Office"));
-    sComboBox1->setMinimumWidth(320);
+    m_firstNameEdit = makeEdit(this, "sEdit1", QStringLiteral("First name"));
+    m_lastNameEdit = makeEdit(this, "sEdit2", QStringLiteral("Last name"));
+    m_userNameEdit = makeEdit(this, "sEdit3", QStringLiteral("Username"));
+    m_passwordEdit = makeEdit(this, "sEdit4", QStringLiteral("New password"));
+    setPasswordInput(m_passwordEdit);
+    m_positionEdit = makeEdit(this, "sEdit5", QStringLiteral("Position"));
+    m_officeBox = new QComboBox(this);
+    m_officeBox->setObjectName(QStringLiteral("sComboBox1"));
+    m_officeBox->setEditable(false);
+    m_officeBox->setAccessibleName(QStringLiteral("Office"));
+    m_officeBox->setMinimumWidth(320);
     // An office is only picked from the list: typed keys do not search it.
-    sComboBox1->installEventFilter(this);
-    sEdit6 = makeEdit(this, "sEdit6", QStringLiteral("Valid Email address"));
-    sLabel1 = new QLabel(QStringLiteral("Sending activation code to your email."), this);
-    sLabel1->setObjectName(QStringLiteral("sLabel1"));
-    sLabel1->setAccessibleName(sLabel1->text());
-    sLabel1->setVisible(false);
-    sButton1 = new QPushButton(QStringLiteral("Sign Up"), this);
-    sButton1->setObjectName(QStringLiteral("sButton1"));
-    sButton1->setAccessibleName(QStringLiteral("Sign Up"));
-    sButton1->setAutoDefault(false);
+    m_officeBox->installEventFilter(this);
+    m_emailEdit = makeEdit(this, "sEdit6", QStringLiteral("Valid Email address"));
+    m_sendingNotice = new QLabel(QStringLiteral("Sending activation code to your email."), this);
+    m_sendingNotice->setObjectName(QStringLiteral("sLabel1"));
+    m_sendingNotice->setAccessibleName(m_sendingNotice->text());
+    m_sendingNotice->setVisible(false);
+    m_signUpButton = new QPushButton(QStringLiteral("Sign Up"), this);
+    m_signUpButton->setObjectName(QStringLiteral("sButton1"));
+    m_signUpButton->setAccessibleName(QStringLiteral("Sign Up"));
+    m_signUpButton->setAutoDefault(false);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(sEdit1, 0, 0);
-    grid->addWidget(sEdit2, 0, 1);
-    grid->addWidget(sEdit3, 1, 0, 1, 2);
-    grid->addWidget(sEdit4, 2, 0, 1, 2);
-    grid->addWidget(sEdit5, 3, 0, 1, 2);
-    grid->addWidget(sComboBox1, 4, 0, 1, 2);
-    grid->addWidget(sEdit6, 5, 0, 1, 2);
+    grid->addWidget(m_firstNameEdit, 0, 0);
+    grid->addWidget(m_lastNameEdit, 0, 1);
+    grid->addWidget(m_userNameEdit, 1, 0, 1, 2);
+    grid->addWidget(m_passwordEdit, 2, 0, 1, 2);
+    grid->addWidget(m_positionEdit, 3, 0, 1, 2);
+    grid->addWidget(m_officeBox, 4, 0, 1, 2);
+    grid->addWidget(m_emailEdit, 5, 0, 1, 2);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addLayout(grid);
-    layout->addWidget(sLabel1);
-    layout->addWidget(sButton1);
+    layout->addWidget(m_sendingNotice);
+    layout->addWidget(m_signUpButton);
 
-    setTabOrder(sEdit1, sEdit2);
-    setTabOrder(sEdit2, sEdit3);
-    setTabOrder(sEdit3, sEdit4);
-    setTabOrder(sEdit4, sEdit5);
-    setTabOrder(sEdit5, sComboBox1);
-    setTabOrder(sComboBox1, sEdit6);
-    setTabOrder(sEdit6, sButton1);
+    setTabOrder(m_firstNameEdit, m_lastNameEdit);
+    setTabOrder(m_lastNameEdit, m_userNameEdit);
+    setTabOrder(m_userNameEdit, m_passwordEdit);
+    setTabOrder(m_passwordEdit, m_positionEdit);
+    setTabOrder(m_positionEdit, m_officeBox);
+    setTabOrder(m_officeBox, m_emailEdit);
+    setTabOrder(m_emailEdit, m_signUpButton);
     setupAccountDialog(this);
     setAccessibleName(QStringLiteral("Sign Up"));
 
-    connect(sComboBox1, qOverload<int>(&QComboBox::activated), this, [this] { sComboBox1Select(); });
-    connect(sEdit3, &QLineEdit::textChanged, this, [this] { sEdit3Change(); });
-    connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+    connect(m_officeBox, qOverload<int>(&QComboBox::activated), this, [this] { onOfficeChosen(); });
+    connect(m_userNameEdit, &QLineEdit::textChanged, this, [this] { onUserNameEdited(); });
+    connect(m_signUpButton, &QPushButton::clicked, this, [this] { onSignUpClicked(); });
 }
 
 void TSignup_forms::showEvent(QShowEvent* e)
@@ -95,7 +95,7 @@ void TSignup_forms::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     refreshPasswordInputs(this);
     centreOnMainWindow(this);
-    sButton1->setFocus();
+    m_signUpButton->setFocus();
 }
 
 void TSignup_forms::changeEvent(QEvent* e)
@@ -107,7 +107,7 @@ void TSignup_forms::changeEvent(QEvent* e)
 
 bool TSignup_forms::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == sComboBox1 && e->type() == QEvent::KeyPress) {
+    if (watched == m_officeBox && e->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(e);
         if (!key->text().isEmpty() && key->text().at(0).isPrint())
             return true;
@@ -129,41 +129,42 @@ void TSignup_forms::FormActivate()
     m_activating = true;
     m_skipActivation = !guarded(this, [&] {
         // The list is filled afresh; a pick made before stays picked.
-        const QString picked = sComboBox1->currentIndex() >= 0 ? sComboBox1->currentText() : QString();
+        const QString picked = m_officeBox->currentIndex() >= 0 ? m_officeBox->currentText() : QString();
         const QStringList names = SignupRules::officeNames();
-        sComboBox1->clear();
-        sComboBox1->addItems(names);
-        sComboBox1->setCurrentIndex(picked.isNull() ? -1 : names.indexOf(picked));
+        m_officeBox->clear();
+        m_officeBox->addItems(names);
+        m_officeBox->setCurrentIndex(picked.isNull() ? -1 : names.indexOf(picked));
         mail.LoadAccount();
     });
     m_activating = false;
 }
 
-void TSignup_forms::sComboBox1Select()
+void TSignup_forms::onOfficeChosen()
 {
-    if (sComboBox1->currentText().isEmpty())
+    if (m_officeBox->currentText().isEmpty())
         return;
-    guarded(this, [&] { officeid = SignupRules::officeIdOf(sComboBox1->currentText()); });
+    guarded(this, [&] { officeid = SignupRules::officeIdOf(m_officeBox->currentText()); });
 }
 
-void TSignup_forms::sEdit3Change()
+void TSignup_forms::onUserNameEdited()
 {
-    guarded(this, [&] { sButton1->setEnabled(SignupRules::userNameAvailable(sEdit3->text())); });
+    guarded(this,
+            [&] { m_signUpButton->setEnabled(SignupRules::userNameAvailable(m_userNameEdit->text())); });
 }
 
-void TSignup_forms::sButton1Click()
+void TSignup_forms::onSignUpClicked()
 {
-    sButton1->setEnabled(false);
+    m_signUpButton->setEnabled(false);
     guarded(this, [&] {
         const QString temp_code = SignupRules::newActivationCode();
-        const SignupInput in{sEdit1->text(), sEdit2->text(), sEdit3->text(),
-                             sEdit4->text(), sEdit5->text(), sEdit6->text()};
-        if (!SignupRules::complete(in, sComboBox1->currentIndex() >= 0))
+        const SignupInput in{m_firstNameEdit->text(), m_lastNameEdit->text(), m_userNameEdit->text(),
+                             m_passwordEdit->text(),  m_positionEdit->text(), m_emailEdit->text()};
+        if (!SignupRules::complete(in, m_officeBox->currentIndex() >= 0))
             return;
         SignupRules::insertAccount(in, officeid, temp_code);
 
-        sLabel1->setVisible(true);
-        sLabel1->repaint();
+        m_sendingNotice->setVisible(true);
+        m_sendingNotice->repaint();
         mail.SendFrom(this, in.email_address, SignupRules::activationBody(in.usernames, temp_code), [&] {
             close();
             auto* activation = new TActivation_forms;
@@ -173,7 +174,7 @@ void TSignup_forms::sButton1Click()
             activation->exec();
         });
     });
-    sButton1->setEnabled(true);
+    m_signUpButton->setEnabled(true);
 }
 
 } // namespace quorvel

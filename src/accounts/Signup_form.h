@@ -24,19 +24,9 @@ public:
 
     // Handlers.
     void FormActivate();
-    void sComboBox1Select();
-    void sEdit3Change();
-    void sButton1Click();
-
-    QLineEdit* sEdit1 = nullptr; // first name
-    QLineEdit* sEdit2 = nullptr; // last name
-    QLineEdit* sEdit3 = nullptr; // user name
-    QLineEdit* sEdit4 = nullptr; // password
-    QLineEdit* sEdit5 = nullptr; // position
-    QComboBox* sComboBox1 = nullptr;
-    QLineEdit* sEdit6 = nullptr; // e-mail
-    QLabel* sLabel1 = nullptr;   // "Sending activation code to your email."
-    QPushButton* sButton1 = nullptr;
+    void onOfficeChosen();
+    void onUserNameEdited();
+    void onSignUpClicked();
 
 protected:
     void changeEvent(QEvent* e) override;
@@ -44,6 +34,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    QLineEdit* m_firstNameEdit = nullptr;
+    QLineEdit* m_lastNameEdit = nullptr;
+    QLineEdit* m_userNameEdit = nullptr;
+    QLineEdit* m_passwordEdit = nullptr;
+    QLineEdit* m_positionEdit = nullptr;
+    QComboBox* m_officeBox = nullptr;
+    QLineEdit* m_emailEdit = nullptr;
+    QLabel* m_sendingNotice = nullptr; // "Sending activation code to your email."
+    QPushButton* m_signUpButton = nullptr;
+
     bool m_activating = false;
     bool m_skipActivation = false;
 };

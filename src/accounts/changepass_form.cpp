@@ -36,26 +36,26 @@ Tchangepass_forms::Tchangepass_forms(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("changepass_forms"));
     auto* form = new QFormLayout;
-    sEdit1 = makePasswordEdit(this, "sEdit1", QStringLiteral("Old Password : "), form);
-    sEdit2 = makePasswordEdit(this, "sEdit2", QStringLiteral("Change Password : "), form);
-    sEdit3 = makePasswordEdit(this, "sEdit3", QStringLiteral("Retype Password : "), form);
-    sButton1 = new QPushButton(QStringLiteral("Save"), this);
-    sButton1->setObjectName(QStringLiteral("sButton1"));
-    sButton1->setAccessibleName(QStringLiteral("Save"));
-    sButton1->setAutoDefault(false);
+    m_oldPasswordEdit = makePasswordEdit(this, "sEdit1", QStringLiteral("Old Password : "), form);
+    m_newPasswordEdit = makePasswordEdit(this, "sEdit2", QStringLiteral("Change Password : "), form);
+    m_repeatPasswordEdit = makePasswordEdit(this, "sEdit3", QStringLiteral("Retype Password : "), form);
+    m_saveButton = new QPushButton(QStringLiteral("Save"), this);
+    m_saveButton->setObjectName(QStringLiteral("sButton1"));
+    m_saveButton->setAccessibleName(QStringLiteral("Save"));
+    m_saveButton->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(sButton1, 0, Qt::AlignRight);
-    setTabOrder(sEdit1, sEdit2);
-    setTabOrder(sEdit2, sEdit3);
-    setTabOrder(sEdit3, sButton1);
+    layout->addWidget(m_saveButton, 0, Qt::AlignRight);
+    setTabOrder(m_oldPasswordEdit, m_newPasswordEdit);
+    setTabOrder(m_newPasswordEdit, m_repeatPasswordEdit);
+    setTabOrder(m_repeatPasswordEdit, m_saveButton);
     setupAccountDialog(this);
     setAccessibleName(QStringLiteral("Change Password"));
     setVerified(false);
 
-    connect(sEdit1, &QLineEdit::returnPressed, this, [this] { sEdit1Enter(); });
-    connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+    connect(m_oldPasswordEdit, &QLineEdit::returnPressed, this, [this] { onOldPasswordEntered(); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { onSaveClicked(); });
 }
 
 void Tchangepass_forms::showEvent(QShowEvent* e)
@@ -63,40 +63,41 @@ void Tchangepass_forms::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     refreshPasswordInputs(this);
     centreOnMainWindow(this);
-    sEdit1->setFocus();
+    m_oldPasswordEdit->setFocus();
 }
 
 void Tchangepass_forms::setVerified(bool verified)
 {
     m_verified = verified;
-    sEdit1->setEnabled(!verified);
-    sEdit2->setEnabled(verified);
-    sEdit3->setEnabled(verified);
+    m_oldPasswordEdit->setEnabled(!verified);
+    m_newPasswordEdit->setEnabled(verified);
+    m_repeatPasswordEdit->setEnabled(verified);
     if (verified)
-        sEdit2->setFocus();
+        m_newPasswordEdit->setFocus();
 }
 
-void Tchangepass_forms::sEdit1Enter()
+void Tchangepass_forms::onOldPasswordEntered()
 {
     guarded(this, [&] {
-        setVerified(ChangePassRules::oldPasswordMatches(session().userid, sEdit1->text().trimmed()));
+        setVerified(
+            ChangePassRules::oldPasswordMatches(session().userid, m_oldPasswordEdit->text().trimmed()));
     });
 }
 
-void Tchangepass_forms::sButton1Click()
+void Tchangepass_forms::onSaveClicked()
 {
-    const ButtonGuard busy(sButton1);
+    const ButtonGuard busy(m_saveButton);
     guarded(this, [&] {
         // Nothing is stored before the old password is known.
         if (!m_verified)
             return;
-        if (sEdit2->text() != sEdit3->text()) {
+        if (m_newPasswordEdit->text() != m_repeatPasswordEdit->text()) {
             Msg::information(this, QStringLiteral("Please enter your new password again!"));
             return;
         }
-        if (sEdit3->text().isEmpty())
+        if (m_repeatPasswordEdit->text().isEmpty())
             return;
-        ChangePassRules::storePassword(session().userid, sEdit3->text());
+        ChangePassRules::storePassword(session().userid, m_repeatPasswordEdit->text());
         close();
     });
 }

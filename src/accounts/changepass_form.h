@@ -16,19 +16,19 @@ class Tchangepass_forms final : public QDialog
 public:
     Q_INVOKABLE explicit Tchangepass_forms(QWidget* parent = nullptr);
 
-    void sEdit1Enter();
-    void sButton1Click();
+    void onOldPasswordEntered();
+    void onSaveClicked();
     bool oldPasswordVerified() const { return m_verified; }
-
-    QLineEdit* sEdit1 = nullptr; // old password
-    QLineEdit* sEdit2 = nullptr; // new password
-    QLineEdit* sEdit3 = nullptr; // new password again
-    QPushButton* sButton1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    QLineEdit* m_oldPasswordEdit = nullptr;
+    QLineEdit* m_newPasswordEdit = nullptr;
+    QLineEdit* m_repeatPasswordEdit = nullptr;
+    QPushButton* m_saveButton = nullptr;
+
     void setVerified(bool verified);
 
     bool m_verified = false;

@@ -80,13 +80,12 @@ TPopupScalings::TPopupScalings(TSkinManager* manager, QToolButton* dpiButton, QW
     setTabOrder(m_auto, m_custom);
     setTabOrder(m_custom, m_track);
 
-    connect(m_auto, &QPushButton::clicked, this,
-            [this] { guarded(this, [&] { sSpeedButton1Click(m_auto); }); });
+    connect(m_auto, &QPushButton::clicked, this, [this] { guarded(this, [&] { onChoiceClicked(m_auto); }); });
     connect(m_custom, &QPushButton::clicked, this,
-            [this] { guarded(this, [&] { sSpeedButton1Click(m_custom); }); });
-    connect(m_track, &QSlider::sliderMoved, this, [this](int pos) { sTrackBar1UserChange(pos); });
+            [this] { guarded(this, [&] { onChoiceClicked(m_custom); }); });
+    connect(m_track, &QSlider::sliderMoved, this, [this](int pos) { onSliderMoved(pos); });
     connect(m_track, &TScaleTrackBar::userChanged, this,
-            [this] { guarded(this, [&] { sTrackBar1UserChanged(); }); });
+            [this] { guarded(this, [&] { onSliderReleased(); }); });
 }
 
 void TPopupScalings::showAt(const QPoint& point)
@@ -130,7 +129,7 @@ void TPopupScalings::markChosen(bool customChosen)
     mark(m_custom, customChosen);
 }
 
-void TPopupScalings::sSpeedButton1Click(QPushButton* sender)
+void TPopupScalings::onChoiceClicked(QPushButton* sender)
 {
     if (sender == m_auto) {
         hide();
@@ -146,7 +145,7 @@ void TPopupScalings::sSpeedButton1Click(QPushButton* sender)
     markChosen(true);
 }
 
-void TPopupScalings::sTrackBar1UserChange(int position)
+void TPopupScalings::onSliderMoved(int position)
 {
     if (!isVisible())
         return;
@@ -155,7 +154,7 @@ void TPopupScalings::sTrackBar1UserChange(int position)
         m_track->setSliderPosition(snapped);
 }
 
-void TPopupScalings::sTrackBar1UserChanged()
+void TPopupScalings::onSliderReleased()
 {
     hide();
     if (m_manager->scaleMode() != ScaleMode::smCustomPPI) {

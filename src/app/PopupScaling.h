@@ -24,15 +24,15 @@ public:
     // Shows the popup with its top-left corner at `point` (global).
     void showAt(const QPoint& point);
 
-    QPushButton* sSpeedButton1() const { return m_auto; }
-    QPushButton* sSpeedButton2() const { return m_custom; }
-    TScaleTrackBar* sTrackBar1() const { return m_track; }
+    QPushButton* autoButton() const { return m_auto; }
+    QPushButton* customButton() const { return m_custom; }
+    TScaleTrackBar* slider() const { return m_track; }
 
     // The handlers, public so the rules can be exercised without a mouse.
     void FormShow();
-    void sSpeedButton1Click(QPushButton* sender);
-    void sTrackBar1UserChange(int position);
-    void sTrackBar1UserChanged();
+    void onChoiceClicked(QPushButton* sender);
+    void onSliderMoved(int position);
+    void onSliderReleased();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -12,7 +12,7 @@ class TDisplayScaler;
 
 enum class ScaleMode { smVCL, smCustomPPI };
 
-// The skin manager of the main window (`sSkinManager1`): which skin draws
+// The skin manager of the main window: which skin draws
 // the program (Qt style sheets, four embedded and any number in the skin
 // folder), whether skinning is on, and the display scale.
 class TSkinManager final : public QObject

@@ -31,13 +31,13 @@ void setBold(QAction* a, bool bold)
 TSkinMenus::TSkinMenus(TSkinManager* manager, QMenu* embedded, QMenu* external, QObject* parent)
     : QObject(parent), m_manager(manager), m_embedded(embedded), m_external(external)
 {
-    sSkinManager1GetPopupItemData();
-    connect(m_manager, &TSkinManager::scaleChanged, this, &TSkinMenus::sSkinManager1GetPopupItemData);
+    updateEmbeddedEntryFont();
+    connect(m_manager, &TSkinManager::scaleChanged, this, &TSkinMenus::updateEmbeddedEntryFont);
     m_embedded->setAccessibleName(QStringLiteral("Embedded skins"));
     m_external->setAccessibleName(QStringLiteral("External skins"));
 }
 
-void TSkinMenus::sSkinManager1GetPopupItemData()
+void TSkinMenus::updateEmbeddedEntryFont()
 {
     // The "Embedded skins" entry stands out: bold, two points larger (at the
     // scale in force).

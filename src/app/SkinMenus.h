@@ -32,7 +32,7 @@ public:
     QList<QAction*> externalActions() const { return m_externalActions; }
     TSkinColumns* columns() const;
     // Font of the "Embedded skins" entry, again after every rescale.
-    void sSkinManager1GetPopupItemData();
+    void updateEmbeddedEntryFont();
 
 private:
     void SkinMenuClick(QAction* item);

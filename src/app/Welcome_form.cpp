@@ -40,14 +40,14 @@ TWelcome_forms::TWelcome_forms(QWidget* parent) : QDialog(parent)
     ProgressBar1->setFixedHeight(17);
     ProgressBar1->setAccessibleName(QStringLiteral("Loading"));
     layout->addWidget(ProgressBar1);
-    sLabel1 = new QLabel(this);
-    sLabel1->setObjectName(QStringLiteral("sLabel1"));
-    QFont f = sLabel1->font();
+    m_progressLabel = new QLabel(this);
+    m_progressLabel->setObjectName(QStringLiteral("sLabel1"));
+    QFont f = m_progressLabel->font();
     f.setItalic(true);
     f.setPointSizeF(f.pointSizeF() * 0.85);
-    sLabel1->setFont(f);
-    sLabel1->setAccessibleName(QStringLiteral("Progress"));
-    layout->addWidget(sLabel1);
+    m_progressLabel->setFont(f);
+    m_progressLabel->setAccessibleName(QStringLiteral("Progress"));
+    layout->addWidget(m_progressLabel);
 }
 
 void TWelcome_forms::showEvent(QShowEvent* e)
@@ -95,7 +95,7 @@ void TWelcome_forms::UMMyMessage()
                 QMetaObject::invokeMethod(
                     this,
                     [this, text] {
-                        sLabel1->setText(text);
+                        m_progressLabel->setText(text);
                         emit progressShown(text);
                     },
                     Qt::QueuedConnection);

@@ -18,7 +18,6 @@ public:
     explicit TWelcome_forms(QWidget* parent = nullptr);
 
     QProgressBar* ProgressBar1 = nullptr;
-    QLabel* sLabel1 = nullptr;
 
     // Set to "ok" when the start-up work has completed.
     QString query_load;
@@ -33,6 +32,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    QLabel* m_progressLabel = nullptr;
+
     void UMMyMessage();
     void startUpCompletion();
     void startUpFailed(const QString& text);

@@ -160,8 +160,8 @@ void TMainForm::buildSkinControls()
                                  m_menu->findChild<QMenu*>(QStringLiteral("ExternalSkins")), this);
     connect(m_menu, &QMenu::aboutToShow, this,
             [this] { guarded(this, [&] { m_skinMenus->PopupMenu1Popup(); }); });
-    connect(m_skinManager, &TSkinManager::BeforeChange, this, &TMainForm::sSkinManager1BeforeChange);
-    connect(m_skinManager, &TSkinManager::AfterChange, this, &TMainForm::sSkinManager1AfterChange);
+    connect(m_skinManager, &TSkinManager::BeforeChange, this, &TMainForm::onBeforeSkinChange);
+    connect(m_skinManager, &TSkinManager::AfterChange, this, &TMainForm::onAfterSkinChange);
 
     // Skins give the corner its own ground so it reads with or without the tab strip.
     m_cornerBox->setAttribute(Qt::WA_StyledBackground);
@@ -175,28 +175,27 @@ void TMainForm::buildSkinControls()
     m_dpiButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_dpiButton->setFocusPolicy(Qt::StrongFocus);
     m_cornerBox->layout()->addWidget(m_dpiButton);
-    connect(m_dpiButton, &QToolButton::clicked, this,
-            [this] { guarded(this, [&] { sSpeedButton1Click(); }); });
+    connect(m_dpiButton, &QToolButton::clicked, this, [this] { guarded(this, [&] { onDpiClicked(); }); });
     connect(m_skinManager, &TSkinManager::scaleChanged, this, [this] {
         m_cornerBox->adjustSize();
         m_cornerBox->move(centralWidget()->width() - m_cornerBox->width(), 0);
     });
 }
 
-void TMainForm::sSpeedButton1Click()
+void TMainForm::onDpiClicked()
 {
     if (!m_popupScalings)
         m_popupScalings = new TPopupScalings(m_skinManager, m_dpiButton, this);
     m_popupScalings->showAt(m_dpiButton->mapToGlobal(m_dpiButton->rect().bottomLeft()));
 }
 
-void TMainForm::sSkinManager1BeforeChange()
+void TMainForm::onBeforeSkinChange()
 {
     if (m_currentFrame)
         m_currentFrame->BeforeSkinChange();
 }
 
-void TMainForm::sSkinManager1AfterChange()
+void TMainForm::onAfterSkinChange()
 {
     if (m_currentFrame)
         m_currentFrame->AfterSkinChange();

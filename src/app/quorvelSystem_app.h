@@ -67,12 +67,12 @@ public:
     // Skins and display scaling: the skin manager, the two skin sub-menus,
     // the skin chooser and the "Change DPI" button with its popup (made on
     // first use).
-    TSkinManager* sSkinManager1() const { return m_skinManager; }
+    TSkinManager* skinManager() const { return m_skinManager; }
     TSkinMenus* skinMenus() const { return m_skinMenus; }
     TSkinSelector* skinSelector() const { return m_skinSelector; }
     QToolButton* changeDpiButton() const { return m_dpiButton; }
     TPopupScalings* popupScalings() const { return m_popupScalings; }
-    void sSpeedButton1Click();
+    void onDpiClicked();
 
     // A tab-strip button opens a fresh frame of this class: the button is
     // disabled while the frame is made.
@@ -114,8 +114,8 @@ private:
     void writeSettings();
     void tabChanged(int index);
     void buildSkinControls();
-    void sSkinManager1BeforeChange();
-    void sSkinManager1AfterChange();
+    void onBeforeSkinChange();
+    void onAfterSkinChange();
 
     QTabWidget* m_tabs = nullptr;
     QToolButton* m_officeButton = nullptr;

@@ -98,8 +98,8 @@ TAddOff_Forms::TAddOff_Forms(QWidget* parent) : QDialog(parent)
     m_cancel->setObjectName(QStringLiteral("sButton2"));
     m_cancel->setAccessibleName(QStringLiteral("Cancel"));
     m_cancel->setAutoDefault(false);
-    connect(m_save, &QPushButton::clicked, this, [this] { sButton1Click(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { sButton2Click(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { onSaveClicked(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { onCancelClicked(); });
 
     auto* middle = new QHBoxLayout;
     middle->addLayout(grid);
@@ -180,7 +180,7 @@ bool TAddOff_Forms::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-void TAddOff_Forms::sButton1Click()
+void TAddOff_Forms::onSaveClicked()
 {
     ButtonGuard busy(m_save);
     OfficeRecord office;
@@ -210,7 +210,7 @@ void TAddOff_Forms::sButton1Click()
         close();
 }
 
-void TAddOff_Forms::sButton2Click()
+void TAddOff_Forms::onCancelClicked()
 {
     close();
 }

@@ -22,8 +22,8 @@ public:
     QString status; // "save" or "edit"
     QString id_off; // the office being changed, in "edit"
 
-    void sButton1Click(); // "Save"
-    void sButton2Click(); // "Cancel"
+    void onSaveClicked();   // "Save"
+    void onCancelClicked(); // "Cancel"
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -33,12 +33,12 @@ private:
     void FormActivate();
     void setImplementor(bool on);
 
-    QLineEdit* m_edits[10] = {};          // sEdit1 … sEdit10
-    QComboBox* m_level = nullptr;         // sComboBox1
-    QToolButton* m_implementor = nullptr; // sSlider1
+    QLineEdit* m_edits[10] = {}; // "sEdit1" … "sEdit10", top to bottom
+    QComboBox* m_level = nullptr;
+    QToolButton* m_implementor = nullptr;
     QLabel* m_implementorLabel = nullptr;
-    QPushButton* m_save = nullptr;   // sButton1
-    QPushButton* m_cancel = nullptr; // sButton2
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
     bool m_activated = false;
 };
 

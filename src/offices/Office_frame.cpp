@@ -52,10 +52,10 @@ TOffice_frames::TOffice_frames(QWidget* parent) : TCustomInfoFrame(parent)
     setTabOrder(m_editButton, m_deleteButton);
     setTabOrder(m_deleteButton, m_grid);
 
-    connect(m_search, &QLineEdit::textChanged, this, [this] { sEdit1Change(); });
-    connect(m_addButton, &QToolButton::clicked, this, [this] { sButton1Click(); });
-    connect(m_editButton, &QToolButton::clicked, this, [this] { sButton2Click(); });
-    connect(m_deleteButton, &QToolButton::clicked, this, [this] { sButton3Click(); });
+    connect(m_search, &QLineEdit::textChanged, this, [this] { onSearchEdited(); });
+    connect(m_addButton, &QToolButton::clicked, this, [this] { onAddClicked(); });
+    connect(m_editButton, &QToolButton::clicked, this, [this] { onEditClicked(); });
+    connect(m_deleteButton, &QToolButton::clicked, this, [this] { onDeleteClicked(); });
 }
 
 TOffice_frames::~TOffice_frames() = default;
@@ -78,7 +78,7 @@ bool TOffice_frames::eventFilter(QObject* watched, QEvent* e)
     return TCustomInfoFrame::eventFilter(watched, e);
 }
 
-void TOffice_frames::sEdit1Change()
+void TOffice_frames::onSearchEdited()
 {
     guarded(this, [&] {
         DataCon->Office_list->setParam(QStringLiteral("value"), OfficeRules::searchPattern(m_search->text()));
@@ -94,7 +94,7 @@ QString TOffice_frames::selectedOfficeId() const
     return m_model->fieldText(current.row(), QStringLiteral("officeid"));
 }
 
-void TOffice_frames::sButton1Click()
+void TOffice_frames::onAddClicked()
 {
     ButtonGuard busy(m_addButton);
     auto* editor = new TAddOff_Forms;
@@ -103,7 +103,7 @@ void TOffice_frames::sButton1Click()
     editor->exec();
 }
 
-void TOffice_frames::sButton2Click()
+void TOffice_frames::onEditClicked()
 {
     ButtonGuard busy(m_editButton);
     const QString id = selectedOfficeId();
@@ -116,7 +116,7 @@ void TOffice_frames::sButton2Click()
     editor->exec();
 }
 
-void TOffice_frames::sButton3Click()
+void TOffice_frames::onDeleteClicked()
 {
     ButtonGuard busy(m_deleteButton);
     const QString id = selectedOfficeId();

@@ -22,10 +22,10 @@ public:
     // Fills the list.
     void AfterCreation() override;
 
-    void sEdit1Change();
-    void sButton1Click(); // "Add"
-    void sButton2Click(); // "Edit"
-    void sButton3Click(); // "Delete"
+    void onSearchEdited();
+    void onAddClicked();    // "Add"
+    void onEditClicked();   // "Edit"
+    void onDeleteClicked(); // "Delete"
 
     OfficeListModel* listModel() const { return m_model; }
 
@@ -35,11 +35,11 @@ protected:
 private:
     QString selectedOfficeId() const;
 
-    QLineEdit* m_search = nullptr; // sEdit1
+    QLineEdit* m_search = nullptr;
     QToolButton* m_addButton = nullptr;
     QToolButton* m_editButton = nullptr;
     QToolButton* m_deleteButton = nullptr;
-    QTableView* m_grid = nullptr; // sDBGrid1
+    QTableView* m_grid = nullptr;
     OfficeListModel* m_model = nullptr;
 };
 

@@ -13,12 +13,12 @@ TAccountingDetail_Forms::TAccountingDetail_Forms(QWidget* parent)
 
 void TAccountingDetail_Forms::load()
 {
-    sEdit1->setAmount(AmountSave::load(ids).disbursement);
+    m_firstAmount->setAmount(AmountSave::load(ids).disbursement);
 }
 
 void TAccountingDetail_Forms::save()
 {
-    AmountSave::saveAccounting(ids, sEdit1->amount());
+    AmountSave::saveAccounting(ids, m_firstAmount->amount());
 }
 
 } // namespace quorvel

@@ -39,26 +39,26 @@ AmountEditorForm::AmountEditorForm(const QString& caption1, const QString& capti
     setWindowTitle(QString());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* grid = new QGridLayout;
-    sEdit1 = amountRow(grid, 0, "sEdit1", caption1);
+    m_firstAmount = amountRow(grid, 0, "sEdit1", caption1);
     if (!caption2.isEmpty())
-        sEdit2 = amountRow(grid, 1, "sEdit2", caption2);
-    sButton1 = new QPushButton(QStringLiteral("Save"));
-    sButton1->setObjectName(QStringLiteral("sButton1"));
-    sButton1->setAccessibleName(QStringLiteral("Save"));
-    sButton1->setCursor(Qt::PointingHandCursor);
-    sButton1->setAutoDefault(false);
+        m_secondAmount = amountRow(grid, 1, "sEdit2", caption2);
+    m_saveButton = new QPushButton(QStringLiteral("Save"));
+    m_saveButton->setObjectName(QStringLiteral("sButton1"));
+    m_saveButton->setAccessibleName(QStringLiteral("Save"));
+    m_saveButton->setCursor(Qt::PointingHandCursor);
+    m_saveButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(sButton1);
+    buttons->addWidget(m_saveButton);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);
     outer->addStretch();
     outer->addLayout(buttons);
-    if (sEdit2)
-        setTabOrder(sEdit1, sEdit2);
-    setTabOrder(sEdit2 ? static_cast<QWidget*>(sEdit2) : sEdit1, sButton1);
-    resize(306, sEdit2 ? 123 : 94);
-    connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+    if (m_secondAmount)
+        setTabOrder(m_firstAmount, m_secondAmount);
+    setTabOrder(m_secondAmount ? static_cast<QWidget*>(m_secondAmount) : m_firstAmount, m_saveButton);
+    resize(306, m_secondAmount ? 123 : 94);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { onSaveClicked(); });
 }
 
 void AmountEditorForm::showEvent(QShowEvent* e)
@@ -79,9 +79,9 @@ void AmountEditorForm::FormActivate()
     setEnabled(true);
 }
 
-void AmountEditorForm::sButton1Click()
+void AmountEditorForm::onSaveClicked()
 {
-    const ButtonGuard busy(sButton1);
+    const ButtonGuard busy(m_saveButton);
     guarded(this, [&] {
         if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
             return;

@@ -17,18 +17,19 @@ class AmountEditorForm : public QDialog
 public:
     QString ids; // the row's key (set by the chooser)
 
-    AmountEdit* sEdit1 = nullptr;
-    AmountEdit* sEdit2 = nullptr; // TBudgetDetail_Forms only
-    QPushButton* sButton1 = nullptr;
-
     void FormActivate();
-    void sButton1Click();
+    void onSaveClicked();
 
 protected:
     AmountEditorForm(const QString& caption1, const QString& caption2, QWidget* parent);
     void showEvent(QShowEvent* e) override;
     virtual void load() = 0;
     virtual void save() = 0;
+
+    // The subclasses load into and save from these.
+    AmountEdit* m_firstAmount = nullptr;
+    AmountEdit* m_secondAmount = nullptr; // TBudgetDetail_Forms only
+    QPushButton* m_saveButton = nullptr;
 
 private:
     bool m_loaded = false;

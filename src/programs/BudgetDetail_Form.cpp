@@ -14,13 +14,13 @@ TBudgetDetail_Forms::TBudgetDetail_Forms(QWidget* parent)
 void TBudgetDetail_Forms::load()
 {
     const Amounts a = AmountSave::load(ids);
-    sEdit1->setAmount(a.appropriation);
-    sEdit2->setAmount(a.obligation);
+    m_firstAmount->setAmount(a.appropriation);
+    m_secondAmount->setAmount(a.obligation);
 }
 
 void TBudgetDetail_Forms::save()
 {
-    AmountSave::saveBudget(ids, sEdit1->amount(), sEdit2->amount());
+    AmountSave::saveBudget(ids, m_firstAmount->amount(), m_secondAmount->amount());
 }
 
 } // namespace quorvel

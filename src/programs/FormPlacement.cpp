@@ -2,7 +2,6 @@
 
 #include "DataConn.h"
 
-
 namespace quorvel {
 
 void refreshTransactions()

@@ -37,40 +37,40 @@ TNewDevProg_Forms::TNewDevProg_Forms(QWidget* parent) : QDialog(parent)
     setWindowTitle(QString());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    sEdit1 = new QLineEdit;
-    sEdit1->setObjectName(QStringLiteral("sEdit1"));
-    sEdit1->setAccessibleName(QStringLiteral("Budget Year"));
-    sEdit1->setFixedWidth(164);
-    sComboBox1 = new QComboBox;
-    sComboBox1->setObjectName(QStringLiteral("sComboBox1"));
-    sComboBox1->setAccessibleName(QStringLiteral("Type"));
-    sComboBox1->addItems({QStringLiteral("Infrastructure"), QStringLiteral("Non-infrastructure")});
-    sComboBox1->setCurrentIndex(-1);
-    sComboBox1->setFixedWidth(164);
-    ChoiceOnly::install(sComboBox1);
-    sEdit2 = new QLineEdit;
-    sEdit2->setObjectName(QStringLiteral("sEdit2"));
-    sEdit2->setAccessibleName(QStringLiteral("Title"));
-    sEdit2->setFixedWidth(361);
-    sEdit3 = new QLineEdit;
-    sEdit3->setObjectName(QStringLiteral("sEdit3"));
-    sEdit3->setAccessibleName(QStringLiteral("Location"));
-    sEdit3->setFixedWidth(361);
-    sEdit4 = new QLineEdit;
-    sEdit4->setObjectName(QStringLiteral("sEdit4"));
-    sEdit4->setAccessibleName(QStringLiteral("Number of Beneficiaries"));
-    sEdit4->setFixedWidth(361);
-    sComboBox3 = new QComboBox;
-    sComboBox3->setObjectName(QStringLiteral("sComboBox3"));
-    sComboBox3->setAccessibleName(QStringLiteral("Office"));
-    sComboBox3->setFixedWidth(361);
-    ChoiceOnly::install(sComboBox3);
-    sButton1 = new QPushButton(QStringLiteral("Save"));
-    sButton1->setObjectName(QStringLiteral("sButton1"));
-    sButton1->setAccessibleName(QStringLiteral("Save"));
-    sButton1->setFixedWidth(75);
-    sButton1->setCursor(Qt::PointingHandCursor);
-    sButton1->setAutoDefault(false);
+    m_budgetYearEdit = new QLineEdit;
+    m_budgetYearEdit->setObjectName(QStringLiteral("sEdit1"));
+    m_budgetYearEdit->setAccessibleName(QStringLiteral("Budget Year"));
+    m_budgetYearEdit->setFixedWidth(164);
+    m_typeBox = new QComboBox;
+    m_typeBox->setObjectName(QStringLiteral("sComboBox1"));
+    m_typeBox->setAccessibleName(QStringLiteral("Type"));
+    m_typeBox->addItems({QStringLiteral("Infrastructure"), QStringLiteral("Non-infrastructure")});
+    m_typeBox->setCurrentIndex(-1);
+    m_typeBox->setFixedWidth(164);
+    ChoiceOnly::install(m_typeBox);
+    m_titleEdit = new QLineEdit;
+    m_titleEdit->setObjectName(QStringLiteral("sEdit2"));
+    m_titleEdit->setAccessibleName(QStringLiteral("Title"));
+    m_titleEdit->setFixedWidth(361);
+    m_locationEdit = new QLineEdit;
+    m_locationEdit->setObjectName(QStringLiteral("sEdit3"));
+    m_locationEdit->setAccessibleName(QStringLiteral("Location"));
+    m_locationEdit->setFixedWidth(361);
+    m_beneficiariesEdit = new QLineEdit;
+    m_beneficiariesEdit->setObjectName(QStringLiteral("sEdit4"));
+    m_beneficiariesEdit->setAccessibleName(QStringLiteral("Number of Beneficiaries"));
+    m_beneficiariesEdit->setFixedWidth(361);
+    m_officeBox = new QComboBox;
+    m_officeBox->setObjectName(QStringLiteral("sComboBox3"));
+    m_officeBox->setAccessibleName(QStringLiteral("Office"));
+    m_officeBox->setFixedWidth(361);
+    ChoiceOnly::install(m_officeBox);
+    m_saveButton = new QPushButton(QStringLiteral("Save"));
+    m_saveButton->setObjectName(QStringLiteral("sButton1"));
+    m_saveButton->setAccessibleName(QStringLiteral("Save"));
+    m_saveButton->setFixedWidth(75);
+    m_saveButton->setCursor(Qt::PointingHandCursor);
+    m_saveButton->setAutoDefault(false);
 
     auto* grid = new QGridLayout;
     int row = 0;
@@ -78,27 +78,27 @@ TNewDevProg_Forms::TNewDevProg_Forms(QWidget* parent) : QDialog(parent)
         grid->addWidget(boldLabel(caption, w), row, 0);
         grid->addWidget(w, row++, 1, Qt::AlignLeft);
     };
-    add(QStringLiteral("Budget Year : "), sEdit1);
-    add(QStringLiteral("Type : "), sComboBox1);
-    add(QStringLiteral("Title  : "), sEdit2);
-    add(QStringLiteral("Location  : "), sEdit3);
-    add(QStringLiteral("Number of\nBeneficiarias : "), sEdit4);
-    add(QStringLiteral("Office : "), sComboBox3);
+    add(QStringLiteral("Budget Year : "), m_budgetYearEdit);
+    add(QStringLiteral("Type : "), m_typeBox);
+    add(QStringLiteral("Title  : "), m_titleEdit);
+    add(QStringLiteral("Location  : "), m_locationEdit);
+    add(QStringLiteral("Number of\nBeneficiarias : "), m_beneficiariesEdit);
+    add(QStringLiteral("Office : "), m_officeBox);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(sButton1);
+    buttons->addWidget(m_saveButton);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);
     outer->addLayout(buttons);
-    setTabOrder(sEdit1, sComboBox1);
-    setTabOrder(sComboBox1, sEdit2);
-    setTabOrder(sEdit2, sEdit3);
-    setTabOrder(sEdit3, sEdit4);
-    setTabOrder(sEdit4, sComboBox3);
-    setTabOrder(sComboBox3, sButton1);
+    setTabOrder(m_budgetYearEdit, m_typeBox);
+    setTabOrder(m_typeBox, m_titleEdit);
+    setTabOrder(m_titleEdit, m_locationEdit);
+    setTabOrder(m_locationEdit, m_beneficiariesEdit);
+    setTabOrder(m_beneficiariesEdit, m_officeBox);
+    setTabOrder(m_officeBox, m_saveButton);
 
-    connect(sComboBox3, qOverload<int>(&QComboBox::activated), this, [this] { sComboBox3Click(); });
-    connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+    connect(m_officeBox, qOverload<int>(&QComboBox::activated), this, [this] { onOfficeChosen(); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { onSaveClicked(); });
 }
 
 void TNewDevProg_Forms::showEvent(QShowEvent* e)
@@ -116,41 +116,41 @@ void TNewDevProg_Forms::FormActivate()
 {
     setEnabled(false);
     guarded(this, [&] {
-        sComboBox3->clear();
-        sComboBox3->addItems(ProgramEntry::implementingOffices());
-        sComboBox3->setCurrentIndex(-1);
+        m_officeBox->clear();
+        m_officeBox->addItems(ProgramEntry::implementingOffices());
+        m_officeBox->setCurrentIndex(-1);
         if (status == QLatin1String("edit")) {
             const ProgramEntryRow row = ProgramEntry::load(ids);
             off_id = row.officeid;
-            sEdit1->setText(row.bud_year);
-            sComboBox1->setCurrentIndex(sComboBox1->findText(row.type_dev, Qt::MatchExactly));
-            sEdit2->setText(row.title_dev);
-            sEdit3->setText(row.specific_loc);
-            sEdit4->setText(row.num_benef);
-            sComboBox3->setCurrentIndex(row.found ? sComboBox3->findText(row.off_name, Qt::MatchExactly)
-                                                  : -1);
+            m_budgetYearEdit->setText(row.bud_year);
+            m_typeBox->setCurrentIndex(m_typeBox->findText(row.type_dev, Qt::MatchExactly));
+            m_titleEdit->setText(row.title_dev);
+            m_locationEdit->setText(row.specific_loc);
+            m_beneficiariesEdit->setText(row.num_benef);
+            m_officeBox->setCurrentIndex(row.found ? m_officeBox->findText(row.off_name, Qt::MatchExactly)
+                                                   : -1);
         }
     });
     setEnabled(true);
-    sEdit1->setFocus();
+    m_budgetYearEdit->setFocus();
 }
 
-void TNewDevProg_Forms::sComboBox3Click()
+void TNewDevProg_Forms::onOfficeChosen()
 {
-    guarded(this, [&] { off_id = ProgramEntry::officeIdOf(sComboBox3->currentText()); });
+    guarded(this, [&] { off_id = ProgramEntry::officeIdOf(m_officeBox->currentText()); });
 }
 
-void TNewDevProg_Forms::sButton1Click()
+void TNewDevProg_Forms::onSaveClicked()
 {
-    const ButtonGuard busy(sButton1);
+    const ButtonGuard busy(m_saveButton);
     guarded(this, [&] {
         ProgramEntryInput in;
-        in.bud_year = sEdit1->text();
-        in.type_dev = sComboBox1->currentIndex() >= 0 ? sComboBox1->currentText() : QString();
-        in.title_dev = sEdit2->text();
-        in.specific_loc = sEdit3->text();
-        in.num_benef = sEdit4->text();
-        in.officeChosen = sComboBox3->currentIndex() >= 0;
+        in.bud_year = m_budgetYearEdit->text();
+        in.type_dev = m_typeBox->currentIndex() >= 0 ? m_typeBox->currentText() : QString();
+        in.title_dev = m_titleEdit->text();
+        in.specific_loc = m_locationEdit->text();
+        in.num_benef = m_beneficiariesEdit->text();
+        in.officeChosen = m_officeBox->currentIndex() >= 0;
         in.off_id = off_id;
         if (!ProgramEntry::complete(in))
             return;

@@ -21,22 +21,22 @@ public:
     qint64 ids = 0;    // the row edited
     qint64 off_id = 0; // the chosen implementing office
 
-    QLineEdit* sEdit1 = nullptr;     // budget year
-    QComboBox* sComboBox1 = nullptr; // type
-    QLineEdit* sEdit2 = nullptr;     // title
-    QLineEdit* sEdit3 = nullptr;     // location
-    QLineEdit* sEdit4 = nullptr;     // number of beneficiaries
-    QComboBox* sComboBox3 = nullptr; // office
-    QPushButton* sButton1 = nullptr; // "Save"
-
     void FormActivate();
-    void sComboBox3Click();
-    void sButton1Click();
+    void onOfficeChosen();
+    void onSaveClicked();
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    QLineEdit* m_budgetYearEdit = nullptr;
+    QComboBox* m_typeBox = nullptr;
+    QLineEdit* m_titleEdit = nullptr;
+    QLineEdit* m_locationEdit = nullptr;
+    QLineEdit* m_beneficiariesEdit = nullptr;
+    QComboBox* m_officeBox = nullptr;
+    QPushButton* m_saveButton = nullptr; // "Save"
+
     bool m_loaded = false;
 };
 

@@ -66,42 +66,42 @@ StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
     setWindowTitle(QString());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    sComboBox4 = choiceList("sComboBox4", QStringLiteral("Mechanism"),
-                            {QStringLiteral("Contract"), QStringLiteral("Administration")});
-    sEdit1 = new QLineEdit;
-    sEdit1->setObjectName(QStringLiteral("sEdit1"));
-    sEdit1->setAccessibleName(QStringLiteral("Number of Beneficiaries"));
-    sComboBox1 = choiceList("sComboBox1", QStringLiteral("Implementation"),
-                            {QStringLiteral("1 Quarter"), QStringLiteral("2 Quarter"),
-                             QStringLiteral("3 Quarter"), QStringLiteral("4 Quarter")});
-    sComboBox2 = choiceList("sComboBox2", QStringLiteral("Estimated Period Month"), {});
-    sComboBox2->setMinimumWidth(70);
-    sEdit2 = new QLineEdit;
-    sEdit2->setObjectName(QStringLiteral("sEdit2"));
-    sEdit2->setAccessibleName(QStringLiteral("Estimated Period Year"));
-    sEdit2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    sEdit2->setFixedWidth(70);
-    sMemo1 = new QPlainTextEdit;
-    sMemo1->setObjectName(QStringLiteral("sMemo1"));
-    sMemo1->setAccessibleName(QStringLiteral("Remarks on the Program"));
-    sMemo1->setFixedSize(164, 89);
-    sMemo1->setTabChangesFocus(true);
-    sComboBox3 =
+    m_mechanismBox = choiceList("sComboBox4", QStringLiteral("Mechanism"),
+                                {QStringLiteral("Contract"), QStringLiteral("Administration")});
+    m_beneficiariesEdit = new QLineEdit;
+    m_beneficiariesEdit->setObjectName(QStringLiteral("sEdit1"));
+    m_beneficiariesEdit->setAccessibleName(QStringLiteral("Number of Beneficiaries"));
+    m_quarterBox = choiceList("sComboBox1", QStringLiteral("Implementation"),
+                              {QStringLiteral("1 Quarter"), QStringLiteral("2 Quarter"),
+                               QStringLiteral("3 Quarter"), QStringLiteral("4 Quarter")});
+    m_monthBox = choiceList("sComboBox2", QStringLiteral("Estimated Period Month"), {});
+    m_monthBox->setMinimumWidth(70);
+    m_yearEdit = new QLineEdit;
+    m_yearEdit->setObjectName(QStringLiteral("sEdit2"));
+    m_yearEdit->setAccessibleName(QStringLiteral("Estimated Period Year"));
+    m_yearEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_yearEdit->setFixedWidth(70);
+    m_remarksMemo = new QPlainTextEdit;
+    m_remarksMemo->setObjectName(QStringLiteral("sMemo1"));
+    m_remarksMemo->setAccessibleName(QStringLiteral("Remarks on the Program"));
+    m_remarksMemo->setFixedSize(164, 89);
+    m_remarksMemo->setTabChangesFocus(true);
+    m_statusBox =
         choiceList("sComboBox3", QStringLiteral("Project Status"),
                    {QStringLiteral("No implementation"), QStringLiteral("Initial"), QStringLiteral("Partial"),
                     QStringLiteral("Completed"), QStringLiteral("Reverted")});
-    sButton1 = new QPushButton(QStringLiteral("Save"));
-    sButton1->setObjectName(QStringLiteral("sButton1"));
-    sButton1->setAccessibleName(QStringLiteral("Save"));
-    sButton1->setCursor(Qt::PointingHandCursor);
-    sButton1->setAutoDefault(false);
+    m_saveButton = new QPushButton(QStringLiteral("Save"));
+    m_saveButton->setObjectName(QStringLiteral("sButton1"));
+    m_saveButton->setAccessibleName(QStringLiteral("Save"));
+    m_saveButton->setCursor(Qt::PointingHandCursor);
+    m_saveButton->setAutoDefault(false);
     if (m_withAmounts) {
-        sCurrencyEdit1 = amountBox("sCurrencyEdit1", QStringLiteral("Appropriation"));
-        sCurrencyEdit2 = amountBox("sCurrencyEdit2", QStringLiteral("Obligation"));
-        sCurrencyEdit3 = amountBox("sCurrencyEdit3", QStringLiteral("Disbursement"));
+        m_appropriationEdit = amountBox("sCurrencyEdit1", QStringLiteral("Appropriation"));
+        m_obligationEdit = amountBox("sCurrencyEdit2", QStringLiteral("Obligation"));
+        m_disbursementEdit = amountBox("sCurrencyEdit3", QStringLiteral("Disbursement"));
     } else {
         // The status editor's lists are choice-only; the full editor's take typed keys.
-        for (QComboBox* c : {sComboBox4, sComboBox1, sComboBox2, sComboBox3})
+        for (QComboBox* c : {m_mechanismBox, m_quarterBox, m_monthBox, m_statusBox})
             ChoiceOnly::install(c);
     }
 
@@ -113,50 +113,50 @@ StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
         grid->addWidget(l, row, 0);
         grid->addWidget(w, row++, 1, Qt::AlignLeft);
     };
-    add(QStringLiteral("Mechanism : "), sComboBox4);
-    add(QStringLiteral("Number of\nBeneficiarias : "), sEdit1);
+    add(QStringLiteral("Mechanism : "), m_mechanismBox);
+    add(QStringLiteral("Number of\nBeneficiarias : "), m_beneficiariesEdit);
     if (m_withAmounts) {
-        add(QStringLiteral("Appropriation : "), sCurrencyEdit1);
-        add(QStringLiteral("Obligation : "), sCurrencyEdit2);
-        add(QStringLiteral("Disbursement : "), sCurrencyEdit3);
+        add(QStringLiteral("Appropriation : "), m_appropriationEdit);
+        add(QStringLiteral("Obligation : "), m_obligationEdit);
+        add(QStringLiteral("Disbursement : "), m_disbursementEdit);
     }
-    add(QStringLiteral("Implementation : "), sComboBox1);
+    add(QStringLiteral("Implementation : "), m_quarterBox);
 
-    sLabel1 = captionLabel(QStringLiteral("Estimated Period : "), sComboBox2);
-    sLabel1->setObjectName(QStringLiteral("sLabel1"));
-    sLabel1->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    m_estimatedPeriodLabel = captionLabel(QStringLiteral("Estimated Period : "), m_monthBox);
+    m_estimatedPeriodLabel->setObjectName(QStringLiteral("sLabel1"));
+    m_estimatedPeriodLabel->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     auto* period = new QGridLayout;
-    period->addWidget(captionLabel(QStringLiteral("Month "), sComboBox2, false), 0, 0);
-    period->addWidget(captionLabel(QStringLiteral("Year"), sEdit2, false), 0, 1);
-    period->addWidget(sComboBox2, 1, 0);
-    period->addWidget(sEdit2, 1, 1);
-    grid->addWidget(sLabel1, row, 0);
+    period->addWidget(captionLabel(QStringLiteral("Month "), m_monthBox, false), 0, 0);
+    period->addWidget(captionLabel(QStringLiteral("Year"), m_yearEdit, false), 0, 1);
+    period->addWidget(m_monthBox, 1, 0);
+    period->addWidget(m_yearEdit, 1, 1);
+    grid->addWidget(m_estimatedPeriodLabel, row, 0);
     grid->addLayout(period, row++, 1, Qt::AlignLeft);
 
-    QLabel* remarks = captionLabel(QStringLiteral("Remarks on \nthe Program : "), sMemo1);
+    QLabel* remarks = captionLabel(QStringLiteral("Remarks on \nthe Program : "), m_remarksMemo);
     remarks->setAlignment(Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(remarks, row, 0);
-    grid->addWidget(sMemo1, row++, 1, Qt::AlignLeft);
-    add(QStringLiteral("Project Status : "), sComboBox3);
+    grid->addWidget(m_remarksMemo, row++, 1, Qt::AlignLeft);
+    add(QStringLiteral("Project Status : "), m_statusBox);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(sButton1);
+    buttons->addWidget(m_saveButton);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);
     outer->addStretch();
     outer->addLayout(buttons);
 
-    QList<QWidget*> order{sComboBox4, sEdit1};
+    QList<QWidget*> order{m_mechanismBox, m_beneficiariesEdit};
     if (m_withAmounts)
-        order << sCurrencyEdit1 << sCurrencyEdit2 << sCurrencyEdit3;
-    order << sComboBox1 << sComboBox2 << sEdit2 << sMemo1 << sComboBox3 << sButton1;
+        order << m_appropriationEdit << m_obligationEdit << m_disbursementEdit;
+    order << m_quarterBox << m_monthBox << m_yearEdit << m_remarksMemo << m_statusBox << m_saveButton;
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     resize(380, m_withAmounts ? 468 : 358);
 
-    connect(sComboBox1, qOverload<int>(&QComboBox::activated), this, [this] { sComboBox1Click(); });
-    connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+    connect(m_quarterBox, qOverload<int>(&QComboBox::activated), this, [this] { onQuarterChosen(); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { onSaveClicked(); });
 }
 
 void StatusEditorForm::showEvent(QShowEvent* e)
@@ -174,33 +174,33 @@ void StatusEditorForm::FormActivate()
 {
     setEnabled(false);
     guarded(this, [&] {
-        sComboBox2->clear();
+        m_monthBox->clear();
         const StatusSave::Months m = StatusSave::monthList();
         years = m.years;
-        sEdit2->setText(m.years);
-        sComboBox2->addItems(m.months);
-        sComboBox2->setCurrentIndex(-1);
+        m_yearEdit->setText(m.years);
+        m_monthBox->addItems(m.months);
+        m_monthBox->setCurrentIndex(-1);
 
         const StatusRow row = StatusSave::loadRow(ids, m_withAmounts);
         if (m_withAmounts) {
-            sCurrencyEdit1->setAmount(row.appropriation);
-            sCurrencyEdit2->setAmount(row.obligation);
-            sCurrencyEdit3->setAmount(row.disbursement);
+            m_appropriationEdit->setAmount(row.appropriation);
+            m_obligationEdit->setAmount(row.obligation);
+            m_disbursementEdit->setAmount(row.disbursement);
         }
         check_year = row.exclucive_years;
-        sEdit1->setText(row.num_benef);
-        sComboBox4->setCurrentIndex(sComboBox4->findText(row.mode_dev, Qt::MatchExactly));
-        sComboBox1->setCurrentIndex(sComboBox1->findText(row.implement_period, Qt::MatchExactly));
+        m_beneficiariesEdit->setText(row.num_benef);
+        m_mechanismBox->setCurrentIndex(m_mechanismBox->findText(row.mode_dev, Qt::MatchExactly));
+        m_quarterBox->setCurrentIndex(m_quarterBox->findText(row.implement_period, Qt::MatchExactly));
         if (row.estimateMonth > 0) {
             // Matched by position: the server's month names are in calendar order.
-            sComboBox2->setCurrentIndex(row.estimateMonth <= sComboBox2->count() ? row.estimateMonth - 1
+            m_monthBox->setCurrentIndex(row.estimateMonth <= m_monthBox->count() ? row.estimateMonth - 1
                                                                                  : -1);
-            sEdit2->setText(row.estimateYear);
+            m_yearEdit->setText(row.estimateYear);
         } else {
-            sComboBox2->setCurrentIndex(sComboBox2->count() >= 12 ? 11 : -1);
+            m_monthBox->setCurrentIndex(m_monthBox->count() >= 12 ? 11 : -1);
         }
-        sMemo1->setPlainText(row.remark_status);
-        sComboBox3->setCurrentIndex(sComboBox3->findText(row.dis_status, Qt::MatchExactly));
+        m_remarksMemo->setPlainText(row.remark_status);
+        m_statusBox->setCurrentIndex(m_statusBox->findText(row.dis_status, Qt::MatchExactly));
 
         if (StatusSave::chainFinished(sub_ids))
             lockFinishedChain();
@@ -212,42 +212,42 @@ void StatusEditorForm::lockFinishedChain()
 {
     // Combo boxes have no read-only state; disabled they can neither be
     // opened nor changed.
-    for (QComboBox* c : {sComboBox4, sComboBox1, sComboBox2, sComboBox3})
+    for (QComboBox* c : {m_mechanismBox, m_quarterBox, m_monthBox, m_statusBox})
         c->setEnabled(false);
-    sEdit1->setReadOnly(true);
-    sEdit2->setReadOnly(true);
-    sMemo1->setReadOnly(true);
-    sButton1->setEnabled(false);
+    m_beneficiariesEdit->setReadOnly(true);
+    m_yearEdit->setReadOnly(true);
+    m_remarksMemo->setReadOnly(true);
+    m_saveButton->setEnabled(false);
 }
 
-void StatusEditorForm::sComboBox1Click()
+void StatusEditorForm::onQuarterChosen()
 {
     guarded(this, [&] {
         if (sub_ids.isEmpty())
             return;
-        sButton1->setEnabled(!StatusSave::quarterTaken(sub_ids, ids, sComboBox1->currentText()));
+        m_saveButton->setEnabled(!StatusSave::quarterTaken(sub_ids, ids, m_quarterBox->currentText()));
     });
 }
 
-void StatusEditorForm::sButton1Click()
+void StatusEditorForm::onSaveClicked()
 {
-    if (!sButton1->isEnabled())
+    if (!m_saveButton->isEnabled())
         return;
-    const ButtonGuard busy(sButton1);
+    const ButtonGuard busy(m_saveButton);
     guarded(this, [&] {
         StatusInput in;
-        in.num_benef = sEdit1->text();
-        in.year = sEdit2->text();
-        in.quarter = chosen(sComboBox1);
-        in.month = sComboBox2->currentIndex() + 1;
-        in.status = chosen(sComboBox3);
-        in.mechanism = chosen(sComboBox4);
-        in.remarks = sMemo1->toPlainText();
+        in.num_benef = m_beneficiariesEdit->text();
+        in.year = m_yearEdit->text();
+        in.quarter = chosen(m_quarterBox);
+        in.month = m_monthBox->currentIndex() + 1;
+        in.status = chosen(m_statusBox);
+        in.mechanism = chosen(m_mechanismBox);
+        in.remarks = m_remarksMemo->toPlainText();
         if (m_withAmounts) {
             in.withAmounts = true;
-            in.appropriation = sCurrencyEdit1->amount();
-            in.obligation = sCurrencyEdit2->amount();
-            in.disbursement = sCurrencyEdit3->amount();
+            in.appropriation = m_appropriationEdit->amount();
+            in.obligation = m_obligationEdit->amount();
+            in.disbursement = m_disbursementEdit->amount();
         }
         if (!StatusSave::complete(in))
             return;

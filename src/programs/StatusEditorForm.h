@@ -25,28 +25,28 @@ public:
     QString years;      // the server's year, read on opening
     QString check_year; // the row's year stamp on opening
 
-    QComboBox* sComboBox4 = nullptr;      // mechanism
-    QLineEdit* sEdit1 = nullptr;          // number of beneficiaries
-    AmountEdit* sCurrencyEdit1 = nullptr; // appropriation (TFullControl_forms only)
-    AmountEdit* sCurrencyEdit2 = nullptr; // obligation
-    AmountEdit* sCurrencyEdit3 = nullptr; // disbursement
-    QComboBox* sComboBox1 = nullptr;      // quarter
-    QLabel* sLabel1 = nullptr;            // "Estimated Period : "
-    QComboBox* sComboBox2 = nullptr;      // month
-    QLineEdit* sEdit2 = nullptr;          // year
-    QPlainTextEdit* sMemo1 = nullptr;     // remarks
-    QComboBox* sComboBox3 = nullptr;      // status
-    QPushButton* sButton1 = nullptr;      // "Save"
-
     void FormActivate();
-    void sComboBox1Click();
-    void sButton1Click();
+    void onQuarterChosen();
+    void onSaveClicked();
 
 protected:
     StatusEditorForm(bool withAmounts, QWidget* parent);
     void showEvent(QShowEvent* e) override;
 
 private:
+    QComboBox* m_mechanismBox = nullptr;
+    QLineEdit* m_beneficiariesEdit = nullptr;
+    AmountEdit* m_appropriationEdit = nullptr; // appropriation (TFullControl_forms only)
+    AmountEdit* m_obligationEdit = nullptr;
+    AmountEdit* m_disbursementEdit = nullptr;
+    QComboBox* m_quarterBox = nullptr;
+    QLabel* m_estimatedPeriodLabel = nullptr; // "Estimated Period : "
+    QComboBox* m_monthBox = nullptr;
+    QLineEdit* m_yearEdit = nullptr;
+    QPlainTextEdit* m_remarksMemo = nullptr;
+    QComboBox* m_statusBox = nullptr;
+    QPushButton* m_saveButton = nullptr; // "Save"
+
     void lockFinishedChain();
 
     const bool m_withAmounts;

@@ -46,16 +46,22 @@ TTransactionOp_Forms::TTransactionOp_Forms(QWidget* parent) : QWidget(parent)
     // A popup closes by itself when the user clicks elsewhere or switches away.
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     setAccessibleName(QStringLiteral("Actions"));
-    sSpeedButton1 = flatButton("sSpeedButton1", QStringLiteral("Add amount details"));
-    sSpeedButton2 = flatButton("sSpeedButton2", QStringLiteral("Add more details"));
+    m_amountDetailsButton = flatButton("sSpeedButton1", QStringLiteral("Add amount details"));
+    m_moreDetailsButton = flatButton("sSpeedButton2", QStringLiteral("Add more details"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(sSpeedButton1);
-    layout->addWidget(sSpeedButton2);
+    layout->addWidget(m_amountDetailsButton);
+    layout->addWidget(m_moreDetailsButton);
     setFixedSize(136, 82);
-    connect(sSpeedButton1, &QToolButton::clicked, this, [this] { sSpeedButton1Click(); });
-    connect(sSpeedButton2, &QToolButton::clicked, this, [this] { sSpeedButton2Click(); });
+    connect(m_amountDetailsButton, &QToolButton::clicked, this, [this] { onAmountDetailsClicked(); });
+    connect(m_moreDetailsButton, &QToolButton::clicked, this, [this] { onMoreDetailsClicked(); });
+}
+
+void TTransactionOp_Forms::setChoicesEnabled(bool amountDetails, bool moreDetails)
+{
+    m_amountDetailsButton->setEnabled(amountDetails);
+    m_moreDetailsButton->setEnabled(moreDetails);
 }
 
 void TTransactionOp_Forms::popupAt(const QPoint& globalPos)
@@ -72,15 +78,15 @@ void TTransactionOp_Forms::popupAt(const QPoint& globalPos)
     raise();
     activateWindow();
     // Keyboard users start on the first action they may use.
-    if (sSpeedButton1->isEnabled())
-        sSpeedButton1->setFocus();
-    else if (sSpeedButton2->isEnabled())
-        sSpeedButton2->setFocus();
+    if (m_amountDetailsButton->isEnabled())
+        m_amountDetailsButton->setFocus();
+    else if (m_moreDetailsButton->isEnabled())
+        m_moreDetailsButton->setFocus();
 }
 
-void TTransactionOp_Forms::sSpeedButton1Click()
+void TTransactionOp_Forms::onAmountDetailsClicked()
 {
-    const ButtonGuard busy(sSpeedButton1);
+    const ButtonGuard busy(m_amountDetailsButton);
     hide();
     guarded(nullptr, [&] {
         const QString key = id;
@@ -91,9 +97,9 @@ void TTransactionOp_Forms::sSpeedButton1Click()
     });
 }
 
-void TTransactionOp_Forms::sSpeedButton2Click()
+void TTransactionOp_Forms::onMoreDetailsClicked()
 {
-    const ButtonGuard busy(sSpeedButton2);
+    const ButtonGuard busy(m_moreDetailsButton);
     hide();
     guarded(nullptr, [&] {
         const QString year = ex_year, key = id, chain = sub_id;

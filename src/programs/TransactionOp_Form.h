@@ -21,14 +21,18 @@ public:
     QString sub_id;  // its chain id
     QString oper_id; // the user's control level
 
-    QToolButton* sSpeedButton1 = nullptr; // "Add amount details"
-    QToolButton* sSpeedButton2 = nullptr; // "Add more details"
+    // Which of the two choices the clicked row offers.
+    void setChoicesEnabled(bool amountDetails, bool moreDetails);
 
     // Borderless popup at `globalPos`; it closes when it loses the focus.
     void popupAt(const QPoint& globalPos);
 
-    void sSpeedButton1Click();
-    void sSpeedButton2Click();
+    void onAmountDetailsClicked();
+    void onMoreDetailsClicked();
+
+private:
+    QToolButton* m_amountDetailsButton = nullptr; // "Add amount details"
+    QToolButton* m_moreDetailsButton = nullptr;   // "Add more details"
 };
 
 // The one instance, created at program start.

@@ -111,12 +111,12 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     setTabOrder(m_editButton, m_deleteButton);
     setTabOrder(m_deleteButton, m_grid);
 
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { sEdit1Enter(); });
-    connect(m_office, QOverload<int>::of(&QComboBox::activated), this, [this] { sComboBox1Click(); });
-    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& i) { sDBGrid1CellClick(i); });
-    connect(m_addButton, &QToolButton::clicked, this, [this] { sSpeedButton1Click(); });
-    connect(m_editButton, &QToolButton::clicked, this, [this] { sSpeedButton2Click(); });
-    connect(m_deleteButton, &QToolButton::clicked, this, [this] { sSpeedButton3Click(); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { onSearchEntered(); });
+    connect(m_office, QOverload<int>::of(&QComboBox::activated), this, [this] { onOfficeChosen(); });
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& i) { onRowClicked(i); });
+    connect(m_addButton, &QToolButton::clicked, this, [this] { onAddClicked(); });
+    connect(m_editButton, &QToolButton::clicked, this, [this] { onEditClicked(); });
+    connect(m_deleteButton, &QToolButton::clicked, this, [this] { onDeleteClicked(); });
 
     AfterConstruction();
 }
@@ -197,7 +197,7 @@ bool TTransaction_frames::eventFilter(QObject* watched, QEvent* e)
     return TCustomInfoFrame::eventFilter(watched, e);
 }
 
-void TTransaction_frames::sComboBox1Click()
+void TTransaction_frames::onOfficeChosen()
 {
     ButtonGuard busy(m_office);
     guarded(this, [&] {
@@ -212,7 +212,7 @@ void TTransaction_frames::sComboBox1Click()
     });
 }
 
-void TTransaction_frames::sEdit1Enter()
+void TTransaction_frames::onSearchEntered()
 {
     const QString typed = m_search->text();
     if (typed.trimmed().isEmpty())
@@ -237,7 +237,7 @@ int TTransaction_frames::selectedRow() const
     return current.row();
 }
 
-void TTransaction_frames::sDBGrid1CellClick(const QModelIndex& index)
+void TTransaction_frames::onRowClicked(const QModelIndex& index)
 {
     openRow(index, QCursor::pos());
 }
@@ -272,13 +272,12 @@ void TTransaction_frames::openRow(const QModelIndex& index, const QPoint& at)
         chooser->id = id;
         chooser->sub_id = chain;
         chooser->oper_id = operationid;
-        chooser->sSpeedButton1->setEnabled(action.amountEnabled);
-        chooser->sSpeedButton2->setEnabled(action.detailEnabled);
+        chooser->setChoicesEnabled(action.amountEnabled, action.detailEnabled);
         chooser->popupAt(at);
     });
 }
 
-void TTransaction_frames::sSpeedButton1Click()
+void TTransaction_frames::onAddClicked()
 {
     ButtonGuard busy(m_addButton);
     guarded(this, [&] {
@@ -289,7 +288,7 @@ void TTransaction_frames::sSpeedButton1Click()
     });
 }
 
-void TTransaction_frames::sSpeedButton2Click()
+void TTransaction_frames::onEditClicked()
 {
     ButtonGuard busy(m_editButton);
     const int row = selectedRow();
@@ -307,7 +306,7 @@ void TTransaction_frames::sSpeedButton2Click()
     });
 }
 
-void TTransaction_frames::sSpeedButton3Click()
+void TTransaction_frames::onDeleteClicked()
 {
     ButtonGuard busy(m_deleteButton);
     const int row = selectedRow();

@@ -31,12 +31,12 @@ public:
 
     // Handlers (the controls call them; public so the list can be driven
     // the way a user drives it).
-    void sComboBox1Click();
-    void sEdit1Enter();
-    void sDBGrid1CellClick(const QModelIndex& index);
-    void sSpeedButton1Click();
-    void sSpeedButton2Click();
-    void sSpeedButton3Click();
+    void onOfficeChosen();
+    void onSearchEntered();
+    void onRowClicked(const QModelIndex& index);
+    void onAddClicked();
+    void onEditClicked();
+    void onDeleteClicked();
 
     QString operationid; // control level of the user's office
     QString trans_offid; // office last chosen in the selector
@@ -55,14 +55,14 @@ private:
     void refreshList();
 
     QLabel* m_searchLabel = nullptr;
-    QLineEdit* m_search = nullptr; // sEdit1
+    QLineEdit* m_search = nullptr;
     QLabel* m_officeLabel = nullptr;
-    QComboBox* m_office = nullptr;         // sComboBox1
-    QFrame* m_buttonPanel = nullptr;       // sPanel1
-    QToolButton* m_addButton = nullptr;    // sSpeedButton1
-    QToolButton* m_editButton = nullptr;   // sSpeedButton2
-    QToolButton* m_deleteButton = nullptr; // sSpeedButton3
-    QTableView* m_grid = nullptr;          // sDBGrid1
+    QComboBox* m_office = nullptr;
+    QFrame* m_buttonPanel = nullptr;
+    QToolButton* m_addButton = nullptr;
+    QToolButton* m_editButton = nullptr;
+    QToolButton* m_deleteButton = nullptr;
+    QTableView* m_grid = nullptr;
     TransactionListModel* m_model = nullptr;
 };
 

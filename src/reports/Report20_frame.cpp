@@ -45,42 +45,41 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
     setObjectName(QStringLiteral("Report20_frames"));
     resize(809, 502);
 
-    sComboBox1 = new QComboBox(this);
-    sComboBox1->setObjectName(QStringLiteral("sComboBox1"));
-    sComboBox1->setGeometry(59, 21, 96, 22);
-    sComboBox1->setAccessibleName(QStringLiteral("Year"));
+    m_yearBox = new QComboBox(this);
+    m_yearBox->setObjectName(QStringLiteral("sComboBox1"));
+    m_yearBox->setGeometry(59, 21, 96, 22);
+    m_yearBox->setAccessibleName(QStringLiteral("Year"));
     yearLabel = boldLabel(QStringLiteral("Year : "), this);
-    yearLabel->setBuddy(sComboBox1);
+    yearLabel->setBuddy(m_yearBox);
     yearLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    sComboBox2 = new QComboBox(this);
-    sComboBox2->setObjectName(QStringLiteral("sComboBox2"));
-    sComboBox2->setGeometry(241, 21, 136, 22);
-    sComboBox2->setAccessibleName(QStringLiteral("Quarter"));
-    sComboBox2->addItems(Report20Rules::quarters());
-    sComboBox2->setCurrentIndex(-1);
+    m_quarterBox = new QComboBox(this);
+    m_quarterBox->setObjectName(QStringLiteral("sComboBox2"));
+    m_quarterBox->setGeometry(241, 21, 136, 22);
+    m_quarterBox->setAccessibleName(QStringLiteral("Quarter"));
+    m_quarterBox->addItems(Report20Rules::quarters());
+    m_quarterBox->setCurrentIndex(-1);
     quarterLabel = boldLabel(QStringLiteral("Quarter : "), this);
-    quarterLabel->setBuddy(sComboBox2);
+    quarterLabel->setBuddy(m_quarterBox);
     quarterLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    sComboBox3 = new QComboBox(this);
-    sComboBox3->setObjectName(QStringLiteral("sComboBox3"));
-    sComboBox3->setGeometry(59, 52, 318, 22);
-    sComboBox3->setAccessibleName(QStringLiteral("Office"));
+    m_officeBox = new QComboBox(this);
+    m_officeBox->setObjectName(QStringLiteral("sComboBox3"));
+    m_officeBox->setGeometry(59, 52, 318, 22);
+    m_officeBox->setAccessibleName(QStringLiteral("Office"));
     officeLabel = boldLabel(QStringLiteral("Office : "), this);
-    officeLabel->setBuddy(sComboBox3);
+    officeLabel->setBuddy(m_officeBox);
     officeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    for (QComboBox* c : {sComboBox1, sComboBox2, sComboBox3}) {
+    for (QComboBox* c : {m_yearBox, m_quarterBox, m_officeBox}) {
         c->installEventFilter(this);
         c->view()->installEventFilter(this); // typing in the open list picks nothing either
     }
-    connect(sComboBox1, &QComboBox::activated, this,
-            [this] { guarded(this, [this] { sComboBox1Click(); }); });
-    connect(sComboBox2, &QComboBox::activated, this,
-            [this] { guarded(this, [this] { sComboBox2Click(); }); });
-    connect(sComboBox3, &QComboBox::activated, this,
-            [this] { guarded(this, [this] { sComboBox3Click(); }); });
+    connect(m_yearBox, &QComboBox::activated, this, [this] { guarded(this, [this] { onYearChosen(); }); });
+    connect(m_quarterBox, &QComboBox::activated, this,
+            [this] { guarded(this, [this] { onQuarterChosen(); }); });
+    connect(m_officeBox, &QComboBox::activated, this,
+            [this] { guarded(this, [this] { onOfficeChosen(); }); });
 
     pnlPreviewBar = new QFrame(this);
     pnlPreviewBar->setObjectName(QStringLiteral("pnlPreviewBar"));
@@ -157,9 +156,9 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
             [this] { guarded(this, [this] { ppViewer1PageChange(); }); });
     connect(ppViewer1, &ReportViewer::PrintStateChange, this, [this] { ppViewer1PrintStateChange(); });
 
-    setTabOrder(sComboBox1, sComboBox2);
-    setTabOrder(sComboBox2, sComboBox3);
-    setTabOrder(sComboBox3, spbPreviewPrint);
+    setTabOrder(m_yearBox, m_quarterBox);
+    setTabOrder(m_quarterBox, m_officeBox);
+    setTabOrder(m_officeBox, spbPreviewPrint);
     setTabOrder(spbPreviewPrint, spbPreviewWhole);
     setTabOrder(spbPreviewWhole, spbPreviewWidth);
     setTabOrder(spbPreviewWidth, spbPreview100Percent);
@@ -197,27 +196,27 @@ void TReport20_frames::placeChoices()
     const int captions = std::max(yearLabel->sizeHint().width(), officeLabel->sizeHint().width());
     const int left = std::max(59, captions + 6);
     const int shift = left - 59;
-    sComboBox1->move(left, 21);
-    sComboBox3->move(left, 52);
+    m_yearBox->move(left, 21);
+    m_officeBox->move(left, 52);
     yearLabel->setGeometry(0, 21, left - 2, 22);
     officeLabel->setGeometry(0, 52, left - 2, 22);
     const int quarterWidth = quarterLabel->sizeHint().width();
-    const int quarterLeft = std::max(241 + shift, sComboBox1->geometry().right() + quarterWidth + 10);
-    sComboBox2->move(quarterLeft, 21);
+    const int quarterLeft = std::max(241 + shift, m_yearBox->geometry().right() + quarterWidth + 10);
+    m_quarterBox->move(quarterLeft, 21);
     quarterLabel->setGeometry(quarterLeft - quarterWidth - 4, 21, quarterWidth + 2, 22);
-    sComboBox3->resize(sComboBox2->geometry().right() - left + 1, 22);
-    pnlPreviewBar->move(std::max(407, sComboBox2->geometry().right() + 30), 33);
+    m_officeBox->resize(m_quarterBox->geometry().right() - left + 1, 22);
+    pnlPreviewBar->move(std::max(407, m_quarterBox->geometry().right() + 30), 33);
 }
 
 void TReport20_frames::AfterConstruction()
 {
     setEnabled(false);
-    sComboBox1->clear();
-    sComboBox3->clear();
-    sComboBox1->addItems(Report20Rules::years());
-    sComboBox3->addItems(Report20Rules::implementingOffices());
-    sComboBox1->setCurrentIndex(-1);
-    sComboBox3->setCurrentIndex(-1);
+    m_yearBox->clear();
+    m_officeBox->clear();
+    m_yearBox->addItems(Report20Rules::years());
+    m_officeBox->addItems(Report20Rules::implementingOffices());
+    m_yearBox->setCurrentIndex(-1);
+    m_officeBox->setCurrentIndex(-1);
     setEnabled(true);
 }
 
@@ -234,8 +233,8 @@ bool TReport20_frames::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return TCustomInfoFrame::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == sComboBox1 || watched == sComboBox2 || watched == sComboBox3 ||
-        watched == sComboBox1->view() || watched == sComboBox2->view() || watched == sComboBox3->view())
+    if (watched == m_yearBox || watched == m_quarterBox || watched == m_officeBox ||
+        watched == m_yearBox->view() || watched == m_quarterBox->view() || watched == m_officeBox->view())
         return isCharacterKey(key); // lists change only by picking an item
     if (watched == mskPreviewPage) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -262,30 +261,30 @@ void TReport20_frames::render()
     ppViewer1->setReport(Dep20Report().PrintToDevices());
 }
 
-void TReport20_frames::sComboBox1Click()
+void TReport20_frames::onYearChosen()
 {
-    Report20Rules::setYearParam(sComboBox1->currentText());
-    if (sComboBox1->currentIndex() < 0 || sComboBox2->currentIndex() < 0)
+    Report20Rules::setYearParam(m_yearBox->currentText());
+    if (m_yearBox->currentIndex() < 0 || m_quarterBox->currentIndex() < 0)
         return;
     Report20Rules::openReportQuery();
     render();
 }
 
-void TReport20_frames::sComboBox2Click()
+void TReport20_frames::onQuarterChosen()
 {
-    Report20Rules::setQuarterParam(sComboBox2->currentText());
-    if (sComboBox1->currentIndex() < 0 || sComboBox2->currentIndex() < 0)
+    Report20Rules::setQuarterParam(m_quarterBox->currentText());
+    if (m_yearBox->currentIndex() < 0 || m_quarterBox->currentIndex() < 0)
         return;
     Report20Rules::openReportQuery();
     const QString caption =
-        Report20Rules::quarterCaption(sComboBox2->currentText(), sComboBox1->currentText());
+        Report20Rules::quarterCaption(m_quarterBox->currentText(), m_yearBox->currentText());
     if (!caption.isEmpty())
         Dep20Report().ppLabel3 = caption;
 }
 
-void TReport20_frames::sComboBox3Click()
+void TReport20_frames::onOfficeChosen()
 {
-    if (const auto officeid = Report20Rules::officeIdFor(sComboBox3->currentText())) {
+    if (const auto officeid = Report20Rules::officeIdFor(m_officeBox->currentText())) {
         Report20Rules::setOfficeParam(*officeid);
         Report20Rules::openReportQuery();
     }

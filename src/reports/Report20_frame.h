@@ -25,9 +25,6 @@ public:
     QLabel* yearLabel = nullptr;
     QLabel* quarterLabel = nullptr;
     QLabel* officeLabel = nullptr;
-    QComboBox* sComboBox1 = nullptr; // year
-    QComboBox* sComboBox2 = nullptr; // quarter
-    QComboBox* sComboBox3 = nullptr; // office
     QFrame* pnlPreviewBar = nullptr;
     QToolButton* spbPreviewPrint = nullptr;
     QToolButton* spbPreviewWhole = nullptr;
@@ -43,9 +40,9 @@ public:
     ReportViewer* ppViewer1 = nullptr;
 
     // The choice handlers (a pick in the list, by mouse or arrow keys).
-    void sComboBox1Click();
-    void sComboBox2Click();
-    void sComboBox3Click();
+    void onYearChosen();
+    void onQuarterChosen();
+    void onOfficeChosen();
     // Enter in the zoom box.
     void mskPreviewPercentageEnter();
     // A change of the page box's text.
@@ -64,6 +61,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QComboBox* m_yearBox = nullptr;
+    QComboBox* m_quarterBox = nullptr;
+    QComboBox* m_officeBox = nullptr;
+
     QToolButton* makeButton(const char* name, int x, int width, const QString& hint, PreviewIcon icon);
     void placeChoices();
     void render();

@@ -1,4 +1,5 @@
 // Password change of the signed-in account against the real database.
+#include "Child.h"
 #include "DbFixture.h"
 #include "MessageBoxes.h"
 #include "Passwords.h"
@@ -37,8 +38,8 @@ class TestChangePass final : public QObject
     }
     void enterOld(const QString& typed)
     {
-        f->sEdit1->insert(typed); // keyClicks knows no non-ASCII keys
-        QTest::keyClick(f->sEdit1, Qt::Key_Return);
+        child<QLineEdit>(f, "sEdit1")->insert(typed); // keyClicks knows no non-ASCII keys
+        QTest::keyClick(child<QLineEdit>(f, "sEdit1"), Qt::Key_Return);
     }
 
 private slots:
@@ -61,7 +62,8 @@ private slots:
 
     void inputsShowStars()
     {
-        for (QLineEdit* e : {f->sEdit1, f->sEdit2, f->sEdit3}) {
+        for (QLineEdit* e :
+             {child<QLineEdit>(f, "sEdit1"), child<QLineEdit>(f, "sEdit2"), child<QLineEdit>(f, "sEdit3")}) {
             e->setText(QStringLiteral("pa'ss"));
             QCOMPARE(e->displayText(), QStringLiteral("*****"));
         }
@@ -86,14 +88,14 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, verified);
         signIn(hashed ? hashPassword(password) : password);
-        QVERIFY(f->sEdit1->isEnabled());
-        QVERIFY(!f->sEdit2->isEnabled());
-        QVERIFY(!f->sEdit3->isEnabled());
+        QVERIFY(child<QLineEdit>(f, "sEdit1")->isEnabled());
+        QVERIFY(!child<QLineEdit>(f, "sEdit2")->isEnabled());
+        QVERIFY(!child<QLineEdit>(f, "sEdit3")->isEnabled());
         enterOld(typed);
         QCOMPARE(f->oldPasswordVerified(), verified);
-        QCOMPARE(f->sEdit1->isEnabled(), !verified);
-        QCOMPARE(f->sEdit2->isEnabled(), verified);
-        QCOMPARE(f->sEdit3->isEnabled(), verified);
+        QCOMPARE(child<QLineEdit>(f, "sEdit1")->isEnabled(), !verified);
+        QCOMPARE(child<QLineEdit>(f, "sEdit2")->isEnabled(), verified);
+        QCOMPARE(child<QLineEdit>(f, "sEdit3")->isEnabled(), verified);
         QVERIFY(Msg::takeShown().isEmpty());
     }
 
@@ -124,9 +126,9 @@ private slots:
         if (verify)
             enterOld(QStringLiteral("old"));
         // Typed into the inputs even when they are disabled: "Save" must not care.
-        f->sEdit2->setText(first);
-        f->sEdit3->setText(second);
-        QTest::mouseClick(f->sButton1, Qt::LeftButton);
+        child<QLineEdit>(f, "sEdit2")->setText(first);
+        child<QLineEdit>(f, "sEdit3")->setText(second);
+        QTest::mouseClick(child<QPushButton>(f, "sButton1"), Qt::LeftButton);
         const QList<Msg::Shown> shown = Msg::takeShown();
         if (message.isEmpty()) {
             QVERIFY(shown.isEmpty());
@@ -141,7 +143,7 @@ private slots:
         } else {
             QVERIFY(verifyPassword(QStringLiteral("old"), stored()));
             QVERIFY(f && f->isVisible());
-            QVERIFY(f->sButton1->isEnabled());
+            QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         }
     }
 };

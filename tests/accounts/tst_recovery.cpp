@@ -1,4 +1,5 @@
 // Password recovery against the real database and the real mail server.
+#include "Child.h"
 #include "DbFixture.h"
 #include "ForgotPass_form.h"
 #include "MessageBoxes.h"
@@ -87,14 +88,14 @@ private slots:
         addUser(QStringLiteral("O'Hara%Ñ"), uniqueAddress(), 1, QStringLiteral("old"));
         addUser(QStringLiteral("newbie"), uniqueAddress(), 0, QStringLiteral("old"));
         QPointer<TForgotPass_forms> f = open();
-        QVERIFY(!f->sButton1->isEnabled());
-        f->sEdit1->insert(typed); // keyClicks knows no non-ASCII keys
-        QTest::keyClick(f->sEdit1, Qt::Key_Return);
-        QCOMPARE(f->sButton1->isEnabled(), enabled);
+        QVERIFY(!child<QPushButton>(f, "sButton1")->isEnabled());
+        child<QLineEdit>(f, "sEdit1")->insert(typed); // keyClicks knows no non-ASCII keys
+        QTest::keyClick(child<QLineEdit>(f, "sEdit1"), Qt::Key_Return);
+        QCOMPARE(child<QPushButton>(f, "sButton1")->isEnabled(), enabled);
         // Any edit asks for Enter again.
-        QTest::keyClick(f->sEdit1, Qt::Key_End);
-        QTest::keyClick(f->sEdit1, Qt::Key_Space);
-        QVERIFY(!f->sButton1->isEnabled());
+        QTest::keyClick(child<QLineEdit>(f, "sEdit1"), Qt::Key_End);
+        QTest::keyClick(child<QLineEdit>(f, "sEdit1"), Qt::Key_Space);
+        QVERIFY(!child<QPushButton>(f, "sButton1")->isEnabled());
         QVERIFY(Msg::takeShown().isEmpty());
         f->close();
     }
@@ -122,10 +123,10 @@ private slots:
         const QString email = uniqueAddress();
         const QString id = addUser(QStringLiteral("O'Hara%Ñ"), email, 1, QStringLiteral("old"));
         QPointer<TForgotPass_forms> f = open();
-        f->sEdit1->insert(QStringLiteral(" O'Hara%Ñ "));
-        QTest::keyClick(f->sEdit1, Qt::Key_Return);
-        QVERIFY(f->sButton1->isEnabled());
-        QTest::mouseClick(f->sButton1, Qt::LeftButton);
+        child<QLineEdit>(f, "sEdit1")->insert(QStringLiteral(" O'Hara%Ñ "));
+        QTest::keyClick(child<QLineEdit>(f, "sEdit1"), Qt::Key_Return);
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
+        QTest::mouseClick(child<QPushButton>(f, "sButton1"), Qt::LeftButton);
         QVERIFY(Msg::takeShown().isEmpty());
         QVERIFY(!f || !f->isVisible());
 
@@ -157,9 +158,9 @@ private slots:
 
         const QString id = addUser(QStringLiteral("rosa"), uniqueAddress(), 1, QStringLiteral("old"));
         QPointer<TForgotPass_forms> f = open();
-        QTest::keyClicks(f->sEdit1, QStringLiteral("rosa"));
-        QTest::keyClick(f->sEdit1, Qt::Key_Return);
-        f->sButton1Click();
+        QTest::keyClicks(child<QLineEdit>(f, "sEdit1"), QStringLiteral("rosa"));
+        QTest::keyClick(child<QLineEdit>(f, "sEdit1"), Qt::Key_Return);
+        f->onSendClicked();
         const QList<Msg::Shown> shown = Msg::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().icon, QMessageBox::Critical);
@@ -175,19 +176,19 @@ private slots:
         const QString email = uniqueAddress();
         const QString id = addUser(QStringLiteral("rosa"), email, 1, QStringLiteral("old"));
         QPointer<TForgotPass_forms> f = open();
-        QTest::keyClicks(f->sEdit1, QStringLiteral("rosa"));
-        QTest::keyClick(f->sEdit1, Qt::Key_Return);
+        QTest::keyClicks(child<QLineEdit>(f, "sEdit1"), QStringLiteral("rosa"));
+        QTest::keyClick(child<QLineEdit>(f, "sEdit1"), Qt::Key_Return);
         db->run(QStringLiteral(
             "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
             "RAISE EXCEPTION 'no password changes today'; END $$;"
             "CREATE TRIGGER refuse BEFORE UPDATE ON end_user FOR EACH ROW EXECUTE FUNCTION refuse();"));
-        f->sButton1Click();
+        f->onSendClicked();
         const QList<Msg::Shown> shown = Msg::takeShown();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().text.contains(QStringLiteral("no password changes today")),
                  qPrintable(shown.first().text));
         QVERIFY(f && f->isVisible());
-        QVERIFY(!f->sButton1->isEnabled());
+        QVERIFY(!child<QPushButton>(f, "sButton1")->isEnabled());
         QVERIFY(verifyPassword(QStringLiteral("old"), storedPassword(id)));
         QCOMPARE(mailsTo(email).size(), 1);
         f->close();

@@ -2,6 +2,7 @@
 // user sees after each answer, what is recorded, and what the activation
 // window receives.
 #include "Activation_form.h"
+#include "Child.h"
 #include "DataConn.h"
 #include "DbFixture.h"
 #include "ForgotPass_form.h"
@@ -107,9 +108,9 @@ double contrast(const QColor& a, const QColor& b)
 
 void typeAndClick(TLogin_forms& login, const QString& user, const QString& password)
 {
-    login.sEdit1->setText(user);
-    login.sEdit2->setText(password);
-    QTest::mouseClick(login.sButton1, Qt::LeftButton);
+    child<QLineEdit>(&login, "sEdit1")->setText(user);
+    child<QLineEdit>(&login, "sEdit2")->setText(password);
+    QTest::mouseClick(child<QPushButton>(&login, "sButton1"), Qt::LeftButton);
 }
 } // namespace
 
@@ -124,32 +125,29 @@ private slots:
         TLogin_forms login;
         QCOMPARE(login.size(), QSize(337, 194));
         QVERIFY(login.windowFlags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(login.sSpeedButton1->text(), QStringLiteral("X"));
-        QCOMPARE(login.sLabelFX1->text(), QStringLiteral("K - O B R A N "));
-        QCOMPARE(login.sEdit1->placeholderText(), QStringLiteral("Username"));
-        QCOMPARE(login.sEdit2->placeholderText(), QStringLiteral("Password"));
-        QCOMPARE(login.sEdit2->echoMode(), QLineEdit::Password);
+        QCOMPARE(child<QToolButton>(&login, "sSpeedButton1")->text(), QStringLiteral("X"));
+        QCOMPARE(child<QLabel>(&login, "sLabelFX1")->text(), QStringLiteral("K - O B R A N "));
+        QCOMPARE(child<QLineEdit>(&login, "sEdit1")->placeholderText(), QStringLiteral("Username"));
+        QCOMPARE(child<QLineEdit>(&login, "sEdit2")->placeholderText(), QStringLiteral("Password"));
+        QCOMPARE(child<QLineEdit>(&login, "sEdit2")->echoMode(), QLineEdit::Password);
         login.show();
-        login.sEdit2->setText(QStringLiteral("pa'ss"));
-        QCOMPARE(login.sEdit2->displayText(), QStringLiteral("*****"));
-        QCOMPARE(login.sButton1->text(), QStringLiteral("LOGIN"));
-        QCOMPARE(login.sWebLabel1->text(), QStringLiteral("forgot password?"));
-        QCOMPARE(login.sButton2->text(), QStringLiteral("Create new account"));
+        child<QLineEdit>(&login, "sEdit2")->setText(QStringLiteral("pa'ss"));
+        QCOMPARE(child<QLineEdit>(&login, "sEdit2")->displayText(), QStringLiteral("*****"));
+        QCOMPARE(child<QPushButton>(&login, "sButton1")->text(), QStringLiteral("LOGIN"));
+        QCOMPARE(child<QPushButton>(&login, "sWebLabel1")->text(), QStringLiteral("forgot password?"));
+        QCOMPARE(child<QPushButton>(&login, "sButton2")->text(), QStringLiteral("Create new account"));
         for (const char* name : {"sSpeedButton1", "sEdit1", "sEdit2", "sButton1", "sWebLabel1", "sButton2"}) {
             auto* control = login.findChild<QWidget*>(QLatin1String(name));
             QVERIFY2(control, name);
             QVERIFY2(!control->accessibleName().isEmpty(), name);
         }
-        QCOMPARE(nextTabStop(login.sEdit1), login.sEdit2);
-        QCOMPARE(nextTabStop(login.sEdit2), login.sButton1);
+        QCOMPARE(nextTabStop(child<QLineEdit>(&login, "sEdit1")), child<QLineEdit>(&login, "sEdit2"));
+        QCOMPARE(nextTabStop(child<QLineEdit>(&login, "sEdit2")), child<QPushButton>(&login, "sButton1"));
     }
 
     // The narrow LOGIN button and the link keep their whole captions, and the
     // link reads on the window's background, whatever skin draws them.
-    void captionsReadInEverySkin_data()
-    {
-        quorvel::test::addEverySkinRow();
-    }
+    void captionsReadInEverySkin_data() { quorvel::test::addEverySkinRow(); }
     void captionsReadInEverySkin()
     {
         QFETCH(QString, name);
@@ -164,11 +162,12 @@ private slots:
         TLogin_forms login;
         login.show();
 
-        for (QPushButton* b : {login.sButton1, login.sWebLabel1}) {
+        for (QPushButton* b :
+             {child<QPushButton>(&login, "sButton1"), child<QPushButton>(&login, "sWebLabel1")}) {
             QVERIFY2(b->sizeHint().width() <= b->width(), qPrintable(b->text()));
             QVERIFY2(b->sizeHint().height() <= b->height(), qPrintable(b->text()));
         }
-        const QRect link = login.sWebLabel1->geometry();
+        const QRect link = child<QPushButton>(&login, "sWebLabel1")->geometry();
         const QImage shot = login.grab().toImage();
         const QColor background = shot.pixelColor(link.right() + 10, link.center().y());
         double best = 1.0;
@@ -212,7 +211,7 @@ private slots:
         QVERIFY(Msg::takeShown().isEmpty());
         QCOMPARE(accepted.count(), 1);
         QVERIFY(!login.isVisible());
-        QVERIFY(login.sButton1->isEnabled());
+        QVERIFY(child<QPushButton>(&login, "sButton1")->isEnabled());
         QVERIFY(!w.main.tabStrip()->isHidden());
         QVERIFY(w.main.tabStrip()->isEnabled());
         QCOMPARE(w.main.statusPanel(2)->text(), QStringLiteral("WELCOME : DINA DE LA CRUZ"));
@@ -277,14 +276,15 @@ private slots:
         w.addAccount(QStringLiteral("dina"), QStringLiteral("pass"), 11);
         TLogin_forms login;
         login.show();
-        login.sEdit1->setText(QStringLiteral("dina"));
-        login.sEdit2->setText(QStringLiteral("pass"));
+        child<QLineEdit>(&login, "sEdit1")->setText(QStringLiteral("dina"));
+        child<QLineEdit>(&login, "sEdit2")->setText(QStringLiteral("pass"));
         QSignalSpy accepted(&login, &QDialog::accepted);
-        QLineEdit* field = inPassword ? login.sEdit2 : login.sEdit1;
+        QLineEdit* field =
+            inPassword ? child<QLineEdit>(&login, "sEdit2") : child<QLineEdit>(&login, "sEdit1");
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(accepted.count(), 1);
-        QCOMPARE(login.sEdit1->text(), QStringLiteral("dina"));
-        QCOMPARE(login.sEdit2->text(), QStringLiteral("pass"));
+        QCOMPARE(child<QLineEdit>(&login, "sEdit1")->text(), QStringLiteral("dina"));
+        QCOMPARE(child<QLineEdit>(&login, "sEdit2")->text(), QStringLiteral("pass"));
         QVERIFY(Msg::takeShown().isEmpty());
     }
 
@@ -369,7 +369,7 @@ private slots:
                         ->exec(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = $1"), {otherPid})
                         .isEmpty());
         QSignalSpy accepted(&login, &QDialog::accepted);
-        QTest::mouseClick(login.sButton1, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&login, "sButton1"), Qt::LeftButton);
         QVERIFY(Msg::takeShown().isEmpty());
         QCOMPARE(accepted.count(), 1);
         QCOMPARE(w.sessionRow(id).text(QStringLiteral("pid")), session().pid);
@@ -406,7 +406,7 @@ private slots:
         w.db.data()->exec(QStringLiteral("UPDATE end_user SET activate_status = 1 WHERE end_userid = $1"),
                           {id});
         QSignalSpy accepted(&login, &QDialog::accepted);
-        QTest::mouseClick(login.sButton1, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&login, "sButton1"), Qt::LeftButton);
         QVERIFY(Msg::takeShown().isEmpty());
         QCOMPARE(accepted.count(), 1);
     }
@@ -438,7 +438,7 @@ private slots:
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
         QVERIFY2(shown[0].text.contains(QLatin1String("offices")), qPrintable(shown[0].text));
         QVERIFY(login.isVisible());
-        QVERIFY(login.sButton1->isEnabled());
+        QVERIFY(child<QPushButton>(&login, "sButton1")->isEnabled());
     }
 
     void closeButtonEndsTheProgram()
@@ -448,7 +448,7 @@ private slots:
         TMainForm::setTerminateHookForTests([&] { ended = true; });
         TLogin_forms login;
         login.show();
-        QTest::mouseClick(login.sSpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(&login, "sSpeedButton1"), Qt::LeftButton);
         TMainForm::setTerminateHookForTests({});
         QVERIFY(ended);
         QVERIFY(!login.isVisible());

@@ -1,5 +1,6 @@
 // Sign-up and activation against the real database and the real mail server.
 #include "Activation_form.h"
+#include "Child.h"
 #include "DbFixture.h"
 #include "MessageBoxes.h"
 #include "ModalHelper.h"
@@ -58,14 +59,15 @@ class TestSignup final : public QObject
     // Fills every input with valid values and picks the budget office.
     void fill(TSignup_forms* f, const QString& user, const QString& email)
     {
-        f->sEdit1->setText(QStringLiteral("Maria"));
-        f->sEdit2->setText(QStringLiteral("Dela Cruz"));
-        f->sEdit3->setText(user);
-        f->sEdit4->setText(QStringLiteral("pa'ss Ñ%"));
-        f->sEdit5->setText(QStringLiteral("Clerk"));
-        f->sComboBox1->setCurrentIndex(f->sComboBox1->findText(QStringLiteral("BUDGET OFFICE")));
-        f->sComboBox1Select();
-        f->sEdit6->setText(email);
+        child<QLineEdit>(f, "sEdit1")->setText(QStringLiteral("Maria"));
+        child<QLineEdit>(f, "sEdit2")->setText(QStringLiteral("Dela Cruz"));
+        child<QLineEdit>(f, "sEdit3")->setText(user);
+        child<QLineEdit>(f, "sEdit4")->setText(QStringLiteral("pa'ss Ñ%"));
+        child<QLineEdit>(f, "sEdit5")->setText(QStringLiteral("Clerk"));
+        child<QComboBox>(f, "sComboBox1")
+            ->setCurrentIndex(child<QComboBox>(f, "sComboBox1")->findText(QStringLiteral("BUDGET OFFICE")));
+        f->onOfficeChosen();
+        child<QLineEdit>(f, "sEdit6")->setText(email);
     }
 
 private slots:
@@ -100,8 +102,8 @@ private slots:
     void passwordShowsStars()
     {
         QPointer<TSignup_forms> f = openSignup();
-        f->sEdit4->setText(QStringLiteral("pa'ss"));
-        QCOMPARE(f->sEdit4->displayText(), QStringLiteral("*****"));
+        child<QLineEdit>(f, "sEdit4")->setText(QStringLiteral("pa'ss"));
+        QCOMPARE(child<QLineEdit>(f, "sEdit4")->displayText(), QStringLiteral("*****"));
     }
 
     void officeList()
@@ -112,21 +114,21 @@ private slots:
         // Becoming the active window loads the list and the mail account.
         QVERIFY(QTest::qWaitForWindowActive(f));
         QStringList items;
-        for (int i = 0; i < f->sComboBox1->count(); ++i)
-            items << f->sComboBox1->itemText(i);
+        for (int i = 0; i < child<QComboBox>(f, "sComboBox1")->count(); ++i)
+            items << child<QComboBox>(f, "sComboBox1")->itemText(i);
         QCOMPARE(items, (QStringList{"ACCOUNTING OFFICE", "BUDGET OFFICE", "ZETA "}));
         QCOMPARE(f->mail.account.usernames, testMailAccount().usernames);
-        QCOMPARE(f->sButton1->isEnabled(), true);
+        QCOMPARE(child<QPushButton>(f, "sButton1")->isEnabled(), true);
 
-        f->sComboBox1->setCurrentIndex(1);
-        f->sComboBox1Select();
+        child<QComboBox>(f, "sComboBox1")->setCurrentIndex(1);
+        f->onOfficeChosen();
         QCOMPARE(f->officeid, budgetId);
         // Typed keys do not pick another office.
-        QTest::keyClicks(f->sComboBox1, QStringLiteral("az"));
-        QCOMPARE(f->sComboBox1->currentIndex(), 1);
+        QTest::keyClicks(child<QComboBox>(f, "sComboBox1"), QStringLiteral("az"));
+        QCOMPARE(child<QComboBox>(f, "sComboBox1")->currentIndex(), 1);
         // A new load keeps the pick.
         f->FormActivate();
-        QCOMPARE(f->sComboBox1->currentText(), QStringLiteral("BUDGET OFFICE"));
+        QCOMPARE(child<QComboBox>(f, "sComboBox1")->currentText(), QStringLiteral("BUDGET OFFICE"));
         f->close();
     }
 
@@ -147,8 +149,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, enabled);
         QPointer<TSignup_forms> f = openSignup();
-        QTest::keyClicks(f->sEdit3, typed);
-        QCOMPARE(f->sButton1->isEnabled(), enabled);
+        QTest::keyClicks(child<QLineEdit>(f, "sEdit3"), typed);
+        QCOMPARE(child<QPushButton>(f, "sButton1")->isEnabled(), enabled);
         f->close();
     }
 
@@ -165,18 +167,18 @@ private slots:
         const QString email = uniqueAddress();
         fill(f, QStringLiteral("newuser"), email);
         if (input == "sComboBox1")
-            f->sComboBox1->setCurrentIndex(-1);
+            child<QComboBox>(f, "sComboBox1")->setCurrentIndex(-1);
         else
             f->findChild<QLineEdit*>(input)->clear();
         const int before = countUsers();
-        f->sButton1Click();
+        f->onSignUpClicked();
         QCOMPARE(countUsers(), before);
         QVERIFY(mailsTo(email).isEmpty());
         QVERIFY(Msg::takeShown().isEmpty());
         QVERIFY(f);
         QVERIFY(f->isVisible());
-        QVERIFY(f->sButton1->isEnabled());
-        QVERIFY(!f->sLabel1->isVisible());
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
+        QVERIFY(!child<QLabel>(f, "sLabel1")->isVisible());
         f->close();
     }
 
@@ -198,8 +200,8 @@ private slots:
         QPointer<TSignup_forms> f = openSignup();
         const QString email = uniqueAddress();
         fill(f, user, email);
-        f->sEdit5->setText(position);
-        QVERIFY(f->sButton1->isEnabled());
+        child<QLineEdit>(f, "sEdit5")->setText(position);
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
 
         ModalWatcher watcher;
         QString mailedCode;
@@ -207,15 +209,15 @@ private slots:
         bool noticeShown = false;
         watcher.whenShown<TActivation_forms>([&](TActivation_forms* a) {
             signupHidden = f && !f->isVisible();
-            noticeShown = f && f->sLabel1->isVisibleTo(f);
+            noticeShown = f && child<QLabel>(f, "sLabel1")->isVisibleTo(f);
             QCOMPARE(a->usernm, user);
             QCOMPARE(a->emails, email);
             mailedCode = codeFromMail(email);
             // The code is typed; Enter presses "Activate".
-            QTest::keyClicks(a->sEdit1, mailedCode);
-            QTest::keyClick(a->sEdit1, Qt::Key_Return);
+            QTest::keyClicks(child<QLineEdit>(a, "sEdit1"), mailedCode);
+            QTest::keyClick(child<QLineEdit>(a, "sEdit1"), Qt::Key_Return);
         });
-        QTest::mouseClick(f->sButton1, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(f, "sButton1"), Qt::LeftButton);
         QCOMPARE(watcher.seen(), 1);
         QVERIFY(signupHidden);
         QVERIFY(noticeShown);
@@ -265,7 +267,7 @@ private slots:
             shownMeanwhile = int(Msg::takeShown().size());
             a->close();
         });
-        f->sButton1Click();
+        f->onSignUpClicked();
         QCOMPARE(watcher.seen(), 1);
         QCOMPARE(shownMeanwhile, 0);
         const QList<Msg::Shown> shown = Msg::takeShown();
@@ -287,18 +289,19 @@ private slots:
         QPointer<TSignup_forms> f = openSignup();
         const QString email = uniqueAddress();
         fill(f, QStringLiteral("ana"), email);
-        f->sComboBox1->setCurrentIndex(f->sComboBox1->findText(QStringLiteral("ZETA ")));
-        f->sComboBox1Select();
+        child<QComboBox>(f, "sComboBox1")
+            ->setCurrentIndex(child<QComboBox>(f, "sComboBox1")->findText(QStringLiteral("ZETA ")));
+        f->onOfficeChosen();
         QCOMPARE(f->officeid, QString());
         const int before = countUsers();
-        f->sButton1Click();
+        f->onSignUpClicked();
         QCOMPARE(countUsers(), before);
         QVERIFY(mailsTo(email).isEmpty());
         const QList<Msg::Shown> shown = Msg::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().icon, QMessageBox::Critical);
         QVERIFY(f && f->isVisible());
-        QVERIFY(!f->sLabel1->isVisible());
+        QVERIFY(!child<QLabel>(f, "sLabel1")->isVisible());
         f->close();
     }
 
@@ -341,8 +344,8 @@ private slots:
         a->usernm = usernm;
         a->emails = emails;
         a->show();
-        QTest::keyClicks(a->sEdit1, typed);
-        QTest::mouseClick(a->sButton1, Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(a, "sEdit1"), typed);
+        QTest::mouseClick(child<QPushButton>(a, "sButton1"), Qt::LeftButton);
         const qint64 status = DataCon
                                   ->exec(QStringLiteral("SELECT activate_status FROM end_user WHERE "
                                                         "usernames = 'Lu''is'"))
@@ -358,7 +361,7 @@ private slots:
             QCOMPARE(shown.first().title, QString());
             QCOMPARE(shown.first().text, QStringLiteral("Invalid Activation code!"));
             QVERIFY(a && a->isVisible());
-            QVERIFY(a->sButton1->isEnabled());
+            QVERIFY(child<QPushButton>(a, "sButton1")->isEnabled());
             a->close();
         }
     }

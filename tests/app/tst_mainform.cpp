@@ -339,8 +339,8 @@ private slots:
             TMainForm form(nullptr, iniPath());
             form.move(50, 60);
             form.resize(950, 600);
-            form.sSkinManager1()->setSkinName(QStringLiteral("Night"));
-            form.sSkinManager1()->setActive(false);
+            form.skinManager()->setSkinName(QStringLiteral("Night"));
+            form.skinManager()->setActive(false);
             form.close();
         }
         const auto get = [&](const char* key) {
@@ -366,7 +366,7 @@ private slots:
         TMainForm form(nullptr, iniPath());
         form.showMaximized();
         QTRY_VERIFY(form.isMaximized());
-        form.sSkinManager1()->setActive(false);
+        form.skinManager()->setActive(false);
         form.close();
         QCOMPARE(ReadIniString(QStringLiteral("Control"), QStringLiteral("Top"), iniPath()),
                  QStringLiteral("11"));

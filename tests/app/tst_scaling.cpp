@@ -92,37 +92,37 @@ private slots:
         TPopupScalings popup(&manager, &dpi);
         popup.showAt(QPoint(10, 10));
         QVERIFY(popup.isVisible());
-        QCOMPARE(popup.sTrackBar1()->value(), monitor);
-        QCOMPARE(popup.sSpeedButton2()->text(), ScalingRules::customButtonCaption(monitor));
+        QCOMPARE(popup.slider()->value(), monitor);
+        QCOMPARE(popup.customButton()->text(), ScalingRules::customButtonCaption(monitor));
 
         // The mode switch alone changes nothing.
         QList<double> factors;
         connect(&manager, &TSkinManager::scaleChanged, this, [&] { factors << manager.scaler()->factor(); });
-        popup.sTrackBar1()->setValue(144);
-        popup.sTrackBar1UserChanged();
+        popup.slider()->setValue(144);
+        popup.onSliderReleased();
 
         QVERIFY(!popup.isVisible());
         QCOMPARE(manager.scaleMode(), ScaleMode::smCustomPPI);
         QCOMPARE(manager.PixelsPerInch(), 144);
         QCOMPARE(manager.currentPPI(), 144);
         QCOMPARE(dpi.text(), QStringLiteral("Custom PPI: 144"));
-        QCOMPARE(popup.sSpeedButton2()->text(), QStringLiteral("Custom PixelsPerInch value: 144"));
+        QCOMPARE(popup.customButton()->text(), QStringLiteral("Custom PixelsPerInch value: 144"));
         QCOMPARE(factors.size(), 2);
         QCOMPARE(factors.first(), 1.0);
         QCOMPARE(factors.last(), 144.0 / monitor);
-        QVERIFY(popup.sSpeedButton2()->font().bold());
-        QVERIFY(!popup.sSpeedButton1()->font().bold());
+        QVERIFY(popup.customButton()->font().bold());
+        QVERIFY(!popup.autoButton()->font().bold());
 
         // "Auto scaling" closes the popup and reads the monitor's value.
         popup.showAt(QPoint(10, 10));
-        QCOMPARE(popup.sTrackBar1()->value(), 144);
-        popup.sSpeedButton1()->click();
+        QCOMPARE(popup.slider()->value(), 144);
+        popup.autoButton()->click();
         QVERIFY(!popup.isVisible());
         QCOMPARE(manager.scaleMode(), ScaleMode::smVCL);
         QCOMPARE(dpi.text(), QStringLiteral("Auto PPI: %1").arg(monitor));
         QCOMPARE(manager.scaler()->factor(), 1.0);
-        QVERIFY(popup.sSpeedButton1()->font().bold());
-        QVERIFY(!popup.sSpeedButton2()->font().bold());
+        QVERIFY(popup.autoButton()->font().bold());
+        QVERIFY(!popup.customButton()->font().bold());
     }
 
     // From the keyboard: page steps of 24, Enter applies.
@@ -133,12 +133,12 @@ private slots:
         QToolButton dpi;
         TPopupScalings popup(&manager, &dpi);
         popup.showAt(QPoint(0, 0));
-        const int start = popup.sTrackBar1()->value();
-        QTest::keyClick(popup.sTrackBar1(), Qt::Key_PageUp);
-        QTest::keyClick(popup.sTrackBar1(), Qt::Key_PageUp);
-        QCOMPARE(popup.sTrackBar1()->value(), start + 48);
+        const int start = popup.slider()->value();
+        QTest::keyClick(popup.slider(), Qt::Key_PageUp);
+        QTest::keyClick(popup.slider(), Qt::Key_PageUp);
+        QCOMPARE(popup.slider()->value(), start + 48);
         QVERIFY(popup.isVisible());
-        QTest::keyClick(popup.sTrackBar1(), Qt::Key_Return);
+        QTest::keyClick(popup.slider(), Qt::Key_Return);
         QVERIFY(!popup.isVisible());
         QCOMPARE(manager.currentPPI(), start + 48);
         QCOMPARE(dpi.text(), ScalingRules::customCaption(start + 48));
@@ -152,8 +152,8 @@ private slots:
         QToolButton dpi;
         TPopupScalings popup(&manager, &dpi);
         popup.showAt(QPoint(0, 0));
-        popup.sTrackBar1()->setValue(200); // moved, not released
-        popup.sSpeedButton2()->click();
+        popup.slider()->setValue(200); // moved, not released
+        popup.customButton()->click();
         QVERIFY(popup.isVisible());
         QCOMPARE(manager.scaleMode(), ScaleMode::smCustomPPI);
         // The value in force, not the thumb's.
@@ -193,13 +193,13 @@ private slots:
         manager.setActive(false);
         QToolButton dpi;
         TPopupScalings popup(&manager, &dpi);
-        popup.sTrackBar1()->setSliderPosition(121);
-        popup.sTrackBar1UserChange(121);
-        QCOMPARE(popup.sTrackBar1()->sliderPosition(), 121);
+        popup.slider()->setSliderPosition(121);
+        popup.onSliderMoved(121);
+        QCOMPARE(popup.slider()->sliderPosition(), 121);
         popup.showAt(QPoint(0, 0));
-        popup.sTrackBar1()->setSliderPosition(121);
-        popup.sTrackBar1UserChange(121);
-        QCOMPARE(popup.sTrackBar1()->sliderPosition(), 120);
+        popup.slider()->setSliderPosition(121);
+        popup.onSliderMoved(121);
+        QCOMPARE(popup.slider()->sliderPosition(), 120);
         popup.hide();
     }
 

@@ -7,8 +7,8 @@
 #include "Session.h"
 #include "SkinColumns.h"
 #include "SkinManager.h"
-#include "SkinRows.h"
 #include "SkinMenus.h"
+#include "SkinRows.h"
 #include "SkinSelector.h"
 #include "quorvelSystem_app.h"
 
@@ -83,10 +83,7 @@ private slots:
     }
 
     // Every skin, embedded or shipped, is read by Qt without complaint.
-    void skinsParse_data()
-    {
-        quorvel::test::addEverySkinRow();
-    }
+    void skinsParse_data() { quorvel::test::addEverySkinRow(); }
     void skinsParse()
     {
         QFETCH(QString, name);
@@ -333,7 +330,7 @@ private slots:
         QAction* flat = menus->embeddedActions().at(1);
         QVERIFY(leather->isChecked());
         flat->trigger();
-        QCOMPARE(form.sSkinManager1()->SkinName(), QStringLiteral("Flat Box (internal)"));
+        QCOMPARE(form.skinManager()->SkinName(), QStringLiteral("Flat Box (internal)"));
         QVERIFY(flat->isChecked());
         QVERIFY(flat->font().bold());
         QVERIFY(!leather->isChecked());
@@ -341,13 +338,13 @@ private slots:
         QCOMPARE(frame->before, 1);
         QCOMPARE(frame->after, 1);
         QCOMPARE(form.skinSelector()->button()->text(), QStringLiteral("Flat Box (internal)"));
-        QCOMPARE(qApp->styleSheet(), form.sSkinManager1()->styleSheetOf("Flat Box (internal)"));
+        QCOMPARE(qApp->styleSheet(), form.skinManager()->styleSheetOf("Flat Box (internal)"));
 
         // A name with an ampersand survives the menu.
         QAction* rock = menus->externalActions().at(1);
         QCOMPARE(rock->text(), QStringLiteral("Rock && Roll"));
         rock->trigger();
-        QCOMPARE(form.sSkinManager1()->SkinName(), QStringLiteral("Rock & Roll"));
+        QCOMPARE(form.skinManager()->SkinName(), QStringLiteral("Rock & Roll"));
         QVERIFY(rock->isChecked());
         QVERIFY(rock->font().bold());
         QVERIFY(!flat->isChecked());
@@ -356,7 +353,7 @@ private slots:
         QCOMPARE(frame->after, 2);
 
         // A name no skin has: the plain look and no tick anywhere.
-        form.sSkinManager1()->setSkinName("Vanished");
+        form.skinManager()->setSkinName("Vanished");
         QVERIFY(qApp->styleSheet().isEmpty());
         for (QAction* a : menus->embeddedActions() + menus->externalActions())
             QVERIFY(!a->isChecked());
@@ -398,7 +395,7 @@ private slots:
             WriteIniStr("Control", "SkinDirectory", skins.path(), m_ini);
 
         auto* form = new TMainForm(nullptr, m_ini);
-        TSkinManager* m = form->sSkinManager1();
+        TSkinManager* m = form->skinManager();
         const QString folder =
             ownFolder ? skins.path() : QDir(QCoreApplication::applicationDirPath()).filePath("Skins");
         QCOMPARE(m->SkinDirectory(), folder);

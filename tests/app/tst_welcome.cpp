@@ -1,6 +1,7 @@
 // The start-up window and its work against a real server: the warm-up in
 // creation order, the update check with a stand-in updater, the hand-over to
 // the sign-in, and the ending when a start-up statement fails.
+#include "Child.h"
 #include "DataConn.h"
 #include "DbFixture.h"
 #include "IniFiles.h"
@@ -189,7 +190,7 @@ private slots:
         QStringList progress;
         connect(welcome, &TWelcome_forms::progressShown, this, [&](const QString& text) {
             QCOMPARE(QThread::currentThread(), qApp->thread());
-            QCOMPARE(welcome->sLabel1->text(), text);
+            QCOMPARE(child<QLabel>(welcome, "sLabel1")->text(), text);
             progress << text;
         });
         QPointer<TWelcome_forms> alive(welcome);

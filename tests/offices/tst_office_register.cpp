@@ -188,14 +188,14 @@ private slots:
         QCOMPARE(f->findChild<QToolButton*>(QStringLiteral("sSlider1"))->text(), QStringLiteral("YES"));
 
         // No: nothing is sent, the editor stays.
-        f->sButton1Click();
+        f->onSaveClicked();
         QCOMPARE(shownTexts(), QStringList{"Are you sure you want to save?"});
         QVERIFY(f->isVisible());
         QCOMPARE(d.exec(QStringLiteral("SELECT count(*) AS n FROM offices")).integer(QStringLiteral("n")),
                  qint64(0));
 
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         const DbResult r = d.exec(QStringLiteral("SELECT * FROM offices"));
         QCOMPARE(r.rowCount(), 1);
@@ -213,7 +213,7 @@ private slots:
         TDataCon& d = *db.data();
         QPointer<TAddOff_Forms> f = openEditor(QStringLiteral("save"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         const DbResult r = d.exec(QStringLiteral("SELECT * FROM offices"));
         QCOMPARE(r.rowCount(), 1);
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(f->findChild<QToolButton*>(QStringLiteral("sSlider1"))->text(), switchShown);
         edit(f, 1)->setText(QStringLiteral("City Engineering"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QCOMPARE(shownTexts(), QStringList{"Are you sure you want to update?"});
         QTRY_VERIFY(f.isNull());
         const DbResult r =
@@ -276,7 +276,7 @@ private slots:
         QPointer<TAddOff_Forms> f = openEditor(QStringLiteral("edit"), QString::number(id));
         QCOMPARE(f->findChild<QComboBox*>(QStringLiteral("sComboBox1"))->currentText(), QString());
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         const QList<Msg::Shown> shown = Msg::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, QMessageBox::Warning);
@@ -345,28 +345,28 @@ private slots:
         frame.AfterCreation();
 
         // Nothing selected: nothing happens.
-        frame.sButton3Click();
-        frame.sButton2Click();
+        frame.onDeleteClicked();
+        frame.onEditClicked();
         QVERIFY(Msg::takeShown().isEmpty());
 
         selectOffice(frame, withAccount);
         Msg::queueAnswers({QMessageBox::Yes});
-        frame.sButton3Click();
+        frame.onDeleteClicked();
         QCOMPARE(shownTexts(),
                  (QStringList{"Are you sure you want to delete?",
                               "Unable to delete this office: user accounts are registered under it."}));
         selectOffice(frame, withProgram);
         Msg::queueAnswers({QMessageBox::Yes});
-        frame.sButton3Click();
+        frame.onDeleteClicked();
         QCOMPARE(shownTexts(),
                  (QStringList{"Are you sure you want to delete?",
                               "Unable to delete this office: programs/projects are recorded under it."}));
 
         selectOffice(frame, free);
-        frame.sButton3Click(); // answered No
+        frame.onDeleteClicked(); // answered No
         QCOMPARE(listedNames(frame).size(), 3);
         Msg::queueAnswers({QMessageBox::Yes});
-        frame.sButton3Click();
+        frame.onDeleteClicked();
         QCOMPARE(listedNames(frame), (QStringList{"With account", "With program"}));
 
         QCOMPARE(OfficeRules::remove(d, QString::number(free)), OfficeRules::DeleteResult::Missing);

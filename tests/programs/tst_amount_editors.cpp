@@ -4,6 +4,7 @@
 #include "AccountingDetail_Form.h"
 #include "AmountEdit.h"
 #include "BudgetDetail_Form.h"
+#include "Child.h"
 #include "DbFixture.h"
 #include "MessageBoxes.h"
 
@@ -69,14 +70,14 @@ private slots:
         seed(db);
         DataCon->Transactions->setSql(DataCon->Transactions->sql() + QStringLiteral(" ORDER BY dev_progid"));
         QPointer<TBudgetDetail_Forms> f = openOn<TBudgetDetail_Forms>(QStringLiteral("21"));
-        QCOMPARE(f->sEdit1->text(), QStringLiteral("1,500.25"));
-        QCOMPARE(f->sEdit2->amount(), QStringLiteral("0"));
+        QCOMPARE(child<AmountEdit>(f, "sEdit1")->text(), QStringLiteral("1,500.25"));
+        QCOMPARE(child<AmountEdit>(f, "sEdit2")->amount(), QStringLiteral("0"));
         const QString before = rowText(21);
 
-        f->sEdit1->setAmount(QStringLiteral("9999999999.99"));
-        f->sEdit2->setAmount(QStringLiteral("12345.5"));
+        child<AmountEdit>(f, "sEdit1")->setAmount(QStringLiteral("9999999999.99"));
+        child<AmountEdit>(f, "sEdit2")->setAmount(QStringLiteral("12345.5"));
         Msg::queueAnswers({QMessageBox::Yes});
-        QTest::mouseClick(f->sButton1, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(f, "sButton1"), Qt::LeftButton);
         const auto shown = Msg::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, QMessageBox::Question);
@@ -98,10 +99,10 @@ private slots:
         DbFixture db;
         seed(db);
         QPointer<TBudgetDetail_Forms> f = openOn<TBudgetDetail_Forms>(QStringLiteral("22"));
-        QCOMPARE(f->sEdit1->text(), QStringLiteral("0.00"));
-        QCOMPARE(f->sEdit2->text(), QStringLiteral("0.00"));
+        QCOMPARE(child<AmountEdit>(f, "sEdit1")->text(), QStringLiteral("0.00"));
+        QCOMPARE(child<AmountEdit>(f, "sEdit2")->text(), QStringLiteral("0.00"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         QCOMPARE(col(22, "appropriation"), QStringLiteral("0.00"));
         QCOMPARE(col(22, "obligation"), QStringLiteral("0.00"));
@@ -117,14 +118,14 @@ private slots:
         seed(db);
         QPointer<TBudgetDetail_Forms> f = openOn<TBudgetDetail_Forms>(QStringLiteral("21"));
         QVERIFY(QTest::qWaitForWindowActive(f));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->sEdit1));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(child<AmountEdit>(f, "sEdit1")));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2500000"));
-        QCOMPARE(f->sEdit1->text(), QStringLiteral("2500000"));
+        QCOMPARE(child<AmountEdit>(f, "sEdit1")->text(), QStringLiteral("2500000"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->sEdit2));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(child<AmountEdit>(f, "sEdit2")));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("75.5"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         QCOMPARE(col(21, "appropriation"), QStringLiteral("2500000.00"));
         QCOMPARE(col(21, "obligation"), QStringLiteral("75.50"));
@@ -135,11 +136,11 @@ private slots:
         DbFixture db;
         seed(db);
         QPointer<TAccountingDetail_Forms> f = openOn<TAccountingDetail_Forms>(QStringLiteral("21"));
-        QVERIFY(!f->sEdit2);
-        QCOMPARE(f->sEdit1->text(), QStringLiteral("99.00"));
-        f->sEdit1->setAmount(QStringLiteral("0.5"));
+        QVERIFY(!f->findChild<AmountEdit*>(QStringLiteral("sEdit2")));
+        QCOMPARE(child<AmountEdit>(f, "sEdit1")->text(), QStringLiteral("99.00"));
+        child<AmountEdit>(f, "sEdit1")->setAmount(QStringLiteral("0.5"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         QCOMPARE(col(21, "disbursement"), QStringLiteral("0.50"));
         QCOMPARE(col(21, "appropriation"), QStringLiteral("1500.25"));
@@ -151,13 +152,13 @@ private slots:
         DbFixture db;
         seed(db);
         QPointer<TAccountingDetail_Forms> f = openOn<TAccountingDetail_Forms>(QStringLiteral("22"));
-        f->sEdit1->setAmount(QStringLiteral("777"));
+        child<AmountEdit>(f, "sEdit1")->setAmount(QStringLiteral("777"));
         Msg::queueAnswers({QMessageBox::No});
-        f->sButton1Click();
+        f->onSaveClicked();
         QCOMPARE(Msg::takeShown().size(), 1);
         QVERIFY(f->isVisible());
-        QVERIFY(f->sButton1->isEnabled());
-        QCOMPARE(f->sEdit1->amount(), QStringLiteral("777"));
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
+        QCOMPARE(child<AmountEdit>(f, "sEdit1")->amount(), QStringLiteral("777"));
         QVERIFY(col(22, "disbursement").isEmpty());
         delete f;
     }
@@ -168,16 +169,16 @@ private slots:
         seed(db);
         const QString before = rowText(21);
         QPointer<TBudgetDetail_Forms> f = openOn<TBudgetDetail_Forms>(QStringLiteral("21"));
-        f->sEdit1->setAmount(QStringLiteral("1"));
-        f->sEdit2->setAmount(QStringLiteral("99999999999999"));
+        child<AmountEdit>(f, "sEdit1")->setAmount(QStringLiteral("1"));
+        child<AmountEdit>(f, "sEdit2")->setAmount(QStringLiteral("99999999999999"));
         Msg::queueAnswers({QMessageBox::Yes, QMessageBox::Ok});
-        f->sButton1Click();
+        f->onSaveClicked();
         const auto shown = Msg::takeShown();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[1].icon, QMessageBox::Critical);
         QVERIFY2(shown[1].text.contains(QStringLiteral("numeric")), qPrintable(shown[1].text));
         QVERIFY(f->isVisible());
-        QVERIFY(f->sButton1->isEnabled());
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         QCOMPARE(rowText(21), before);
         delete f;
     }
@@ -187,9 +188,9 @@ private slots:
         DbFixture db;
         seed(db);
         QPointer<TBudgetDetail_Forms> f = openOn<TBudgetDetail_Forms>(QStringLiteral("22"));
-        QCOMPARE(f->sEdit1->accessibleName(), QStringLiteral("Appropriation"));
-        QCOMPARE(f->sEdit2->accessibleName(), QStringLiteral("Obligation"));
-        QCOMPARE(f->sButton1->accessibleName(), QStringLiteral("Save"));
+        QCOMPARE(child<AmountEdit>(f, "sEdit1")->accessibleName(), QStringLiteral("Appropriation"));
+        QCOMPARE(child<AmountEdit>(f, "sEdit2")->accessibleName(), QStringLiteral("Obligation"));
+        QCOMPARE(child<QPushButton>(f, "sButton1")->accessibleName(), QStringLiteral("Save"));
         QCOMPARE(f->windowTitle(), QString());
         delete f;
     }

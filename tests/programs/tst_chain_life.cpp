@@ -2,6 +2,7 @@
 // first status save, later quarters, the fourth quarter's open row, its save
 // in the next year, and "Completed" locking the chain. Each case replays the
 // steps up to its own and compares every row of the register afterwards.
+#include "Child.h"
 #include "DbFixture.h"
 #include "MessageBoxes.h"
 #include "MoreDetail_Form.h"
@@ -149,24 +150,24 @@ bool runStep(const Step& s)
         f->setAttribute(Qt::WA_DeleteOnClose);
         f->status = QStringLiteral("save");
         f->show();
-        f->sEdit1->setText(QString::number(currentYear() - 1));
-        f->sComboBox1->setCurrentIndex(0);
-        f->sEdit2->setText(QStringLiteral("Farm-to-market road"));
-        f->sEdit3->setText(QStringLiteral("Barangay Dos"));
-        f->sEdit4->setText(QStringLiteral("120"));
-        choose(f->sComboBox3, QStringLiteral("Engineering Office"));
-        f->sButton1Click();
+        child<QLineEdit>(f, "sEdit1")->setText(QString::number(currentYear() - 1));
+        child<QComboBox>(f, "sComboBox1")->setCurrentIndex(0);
+        child<QLineEdit>(f, "sEdit2")->setText(QStringLiteral("Farm-to-market road"));
+        child<QLineEdit>(f, "sEdit3")->setText(QStringLiteral("Barangay Dos"));
+        child<QLineEdit>(f, "sEdit4")->setText(QStringLiteral("120"));
+        choose(child<QComboBox>(f, "sComboBox3"), QStringLiteral("Engineering Office"));
+        f->onSaveClicked();
         return QTest::qWaitFor([&] { return f.isNull(); });
     }
     QPointer<TMoreDetail_Forms> f = openRow(s.row);
-    choose(f->sComboBox4, QStringLiteral("Administration"));
-    choose(f->sComboBox1, QLatin1String(s.quarter));
-    choose(f->sComboBox2, QStringLiteral("Jun"));
-    f->sMemo1->setPlainText(QStringLiteral("Step: ") + QLatin1String(s.name));
-    choose(f->sComboBox3, QLatin1String(s.status));
-    if (!f->sButton1->isEnabled())
+    choose(child<QComboBox>(f, "sComboBox4"), QStringLiteral("Administration"));
+    choose(child<QComboBox>(f, "sComboBox1"), QLatin1String(s.quarter));
+    choose(child<QComboBox>(f, "sComboBox2"), QStringLiteral("Jun"));
+    child<QPlainTextEdit>(f, "sMemo1")->setPlainText(QStringLiteral("Step: ") + QLatin1String(s.name));
+    choose(child<QComboBox>(f, "sComboBox3"), QLatin1String(s.status));
+    if (!child<QPushButton>(f, "sButton1")->isEnabled())
         return false;
-    f->sButton1Click();
+    f->onSaveClicked();
     return QTest::qWaitFor([&] { return f.isNull(); });
 }
 } // namespace
@@ -207,8 +208,8 @@ private slots:
         // Every row of the chain opens read-only once it is finished.
         for (int i = 0; i < s.rows.size(); ++i) {
             QPointer<TMoreDetail_Forms> f = openRow(i);
-            QCOMPARE(!f->sButton1->isEnabled(), s.locked);
-            QCOMPARE(f->sMemo1->isReadOnly(), s.locked);
+            QCOMPARE(!child<QPushButton>(f, "sButton1")->isEnabled(), s.locked);
+            QCOMPARE(child<QPlainTextEdit>(f, "sMemo1")->isReadOnly(), s.locked);
             delete f;
         }
     }

@@ -2,6 +2,7 @@
 // user's control level with the clicked row's values.
 #include "AccountingDetail_Form.h"
 #include "BudgetDetail_Form.h"
+#include "Child.h"
 #include "DbFixture.h"
 #include "MessageBoxes.h"
 #include "MoreDetail_Form.h"
@@ -68,11 +69,12 @@ private slots:
         QVERIFY(chooser.isVisible());
         QCOMPARE(chooser.size(), QSize(136, 82));
         QCOMPARE(chooser.pos(), QPoint(40, 50));
-        QCOMPARE(chooser.sSpeedButton1->text(), QStringLiteral("Add amount details"));
-        QCOMPARE(chooser.sSpeedButton2->text(), QStringLiteral("Add more details"));
-        QCOMPARE(chooser.sSpeedButton1->height(), 41);
-        QCOMPARE(chooser.sSpeedButton2->accessibleName(), QStringLiteral("Add more details"));
-        QCOMPARE(chooser.sSpeedButton1->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(child<QToolButton>(&chooser, "sSpeedButton1")->text(), QStringLiteral("Add amount details"));
+        QCOMPARE(child<QToolButton>(&chooser, "sSpeedButton2")->text(), QStringLiteral("Add more details"));
+        QCOMPARE(child<QToolButton>(&chooser, "sSpeedButton1")->height(), 41);
+        QCOMPARE(child<QToolButton>(&chooser, "sSpeedButton2")->accessibleName(),
+                 QStringLiteral("Add more details"));
+        QCOMPARE(child<QToolButton>(&chooser, "sSpeedButton1")->cursor().shape(), Qt::PointingHandCursor);
     }
 
     void popupClosesOnAClickElsewhere()
@@ -117,12 +119,12 @@ private slots:
         chooser.sub_id = QStringLiteral("30");
         chooser.oper_id = oper_id;
         chooser.popupAt(QPoint(20, 20));
-        const Opened seen = clickAndCatch(chooser.sSpeedButton1);
+        const Opened seen = clickAndCatch(child<QToolButton>(&chooser, "sSpeedButton1"));
         QCOMPARE(seen.className, opened);
         if (!opened.isEmpty())
             QCOMPARE(seen.ids, QStringLiteral("31"));
         QVERIFY(!chooser.isVisible());
-        QVERIFY(chooser.sSpeedButton1->isEnabled());
+        QVERIFY(child<QToolButton>(&chooser, "sSpeedButton1")->isEnabled());
         QVERIFY(Msg::takeShown().isEmpty());
     }
 
@@ -138,7 +140,7 @@ private slots:
         chooser.sub_id = QStringLiteral("40");
         chooser.oper_id = QStringLiteral("2");
         chooser.popupAt(QPoint(20, 20));
-        const Opened seen = clickAndCatch(chooser.sSpeedButton2);
+        const Opened seen = clickAndCatch(child<QToolButton>(&chooser, "sSpeedButton2"));
         QCOMPARE(seen.className, QStringLiteral("quorvel::TMoreDetail_Forms"));
         QCOMPARE(seen.ex_years, QStringLiteral("2023"));
         QCOMPARE(seen.ids, QStringLiteral("41"));

@@ -115,7 +115,7 @@ private slots:
         TTransaction_frames frame;
         for (qint64 key : {c.third, c.head}) {
             selectKey(frame, key);
-            frame.sSpeedButton3Click();
+            frame.onDeleteClicked();
             QCOMPARE(shownTexts(), QStringList{kFinished});
             QVERIFY(exists(d, key));
         }
@@ -131,14 +131,14 @@ private slots:
         TTransaction_frames frame;
 
         selectKey(frame, c.second);
-        frame.sSpeedButton3Click();
+        frame.onDeleteClicked();
         QCOMPARE(shownTexts(), QStringList{kLaterRows});
         QVERIFY(exists(d, c.second));
 
         for (qint64 key : {c.third, c.second, c.head}) {
             selectKey(frame, key);
             Msg::queueAnswers({QMessageBox::Yes});
-            frame.sSpeedButton3Click();
+            frame.onDeleteClicked();
             QCOMPARE(shownTexts(), QStringList{kQuestion});
             QVERIFY(!exists(d, key));
             QCOMPARE(frame.listModel()->rowCount(),
@@ -155,11 +155,11 @@ private slots:
         TTransaction_frames frame;
         selectKey(frame, fresh);
         Msg::queueAnswers({QMessageBox::No});
-        frame.sSpeedButton3Click();
+        frame.onDeleteClicked();
         QCOMPARE(shownTexts(), QStringList{kQuestion});
         QVERIFY(exists(d, fresh));
         Msg::queueAnswers({QMessageBox::Yes});
-        frame.sSpeedButton3Click();
+        frame.onDeleteClicked();
         QVERIFY(!exists(d, fresh));
     }
 
@@ -172,7 +172,7 @@ private slots:
         TTransaction_frames frame;
         selectKey(frame, fresh);
         db.connectAnother()->exec(QStringLiteral("DELETE FROM dev_prog WHERE dev_progid = $1"), {fresh});
-        frame.sSpeedButton3Click();
+        frame.onDeleteClicked();
         const QList<Msg::Shown> shown = Msg::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, QMessageBox::Warning);
@@ -188,8 +188,8 @@ private slots:
         addRow(d, {{"title_dev", "New"}, {"officeid", 1}});
         TTransaction_frames frame;
         Msg::setAutoAnswer(true);
-        frame.sSpeedButton3Click();
-        frame.sSpeedButton2Click();
+        frame.onDeleteClicked();
+        frame.onEditClicked();
         QVERIFY(Msg::takeShown().isEmpty());
         QCOMPARE(count(d, QStringLiteral("SELECT count(*) FROM dev_prog")), qint64(1));
     }

@@ -1,6 +1,7 @@
 // The program entry form against a real server: the office list, the silent
 // checks, the insert and update with what is trimmed and what is not, the
 // question, the refresh of the list, and bad input.
+#include "Child.h"
 #include "DbFixture.h"
 #include "MessageBoxes.h"
 #include "NewDevProg_Form.h"
@@ -38,20 +39,20 @@ TNewDevProg_Forms* openForm(const QString& status, qint64 ids = 0)
 
 void chooseOffice(TNewDevProg_Forms* f, const QString& name)
 {
-    const int i = f->sComboBox3->findText(name);
+    const int i = child<QComboBox>(f, "sComboBox3")->findText(name);
     QVERIFY(i >= 0);
-    f->sComboBox3->setCurrentIndex(i);
-    emit f->sComboBox3->activated(i);
+    child<QComboBox>(f, "sComboBox3")->setCurrentIndex(i);
+    emit child<QComboBox>(f, "sComboBox3")->activated(i);
 }
 
 void fill(TNewDevProg_Forms* f, const QString& year, int type, const QString& title, const QString& loc,
           const QString& benef, const QString& office)
 {
-    f->sEdit1->setText(year);
-    f->sComboBox1->setCurrentIndex(type);
-    f->sEdit2->setText(title);
-    f->sEdit3->setText(loc);
-    f->sEdit4->setText(benef);
+    child<QLineEdit>(f, "sEdit1")->setText(year);
+    child<QComboBox>(f, "sComboBox1")->setCurrentIndex(type);
+    child<QLineEdit>(f, "sEdit2")->setText(title);
+    child<QLineEdit>(f, "sEdit3")->setText(loc);
+    child<QLineEdit>(f, "sEdit4")->setText(benef);
     if (!office.isEmpty())
         chooseOffice(f, office);
 }
@@ -81,12 +82,12 @@ private slots:
         seedOffices(db);
         QPointer<TNewDevProg_Forms> f = openForm(QStringLiteral("save"));
         QStringList items;
-        for (int i = 0; i < f->sComboBox3->count(); ++i)
-            items << f->sComboBox3->itemText(i);
+        for (int i = 0; i < child<QComboBox>(f, "sComboBox3")->count(); ++i)
+            items << child<QComboBox>(f, "sComboBox3")->itemText(i);
         QCOMPARE(items, (QStringList{"Engineering Office", QStringLiteral("O'Brien Señor Office")}));
-        QCOMPARE(f->sComboBox3->currentIndex(), -1);
-        QCOMPARE(f->sComboBox1->count(), 2);
-        QCOMPARE(f->sComboBox1->currentIndex(), -1);
+        QCOMPARE(child<QComboBox>(f, "sComboBox3")->currentIndex(), -1);
+        QCOMPARE(child<QComboBox>(f, "sComboBox1")->count(), 2);
+        QCOMPARE(child<QComboBox>(f, "sComboBox1")->currentIndex(), -1);
         delete f;
     }
 
@@ -106,7 +107,7 @@ private slots:
              QStringLiteral("O'Brien Señor Office"));
         QCOMPARE(f->off_id, qint64(2));
         Msg::queueAnswers({QMessageBox::Yes});
-        QTest::mouseClick(f->sButton1, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(f, "sButton1"), Qt::LeftButton);
         const auto shown = Msg::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, QMessageBox::Question);
@@ -156,10 +157,10 @@ private slots:
              gap == 4 ? QString() : QStringLiteral("5"),
              gap == 5 ? QString() : QStringLiteral("Engineering Office"));
         Msg::setAutoAnswer(true, QMessageBox::Yes);
-        f->sButton1Click();
+        f->onSaveClicked();
         QVERIFY(Msg::takeShown().isEmpty()); // silent
         QVERIFY(f->isVisible());
-        QVERIFY(f->sButton1->isEnabled());
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         QCOMPARE(rowCount(), qint64(0));
 
         delete f;
@@ -173,7 +174,7 @@ private slots:
         fill(f, QStringLiteral("2025"), 0, QStringLiteral("   "), QStringLiteral(" "), QStringLiteral(" "),
              QStringLiteral("Engineering Office"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QCOMPARE(Msg::takeShown().size(), 1);
         QTRY_VERIFY(f.isNull());
         const DbResult r = DataCon->exec(QStringLiteral("SELECT title_dev, specific_loc FROM dev_prog"));
@@ -189,11 +190,11 @@ private slots:
         fill(f, QStringLiteral("2025"), 0, QStringLiteral("Title"), QStringLiteral("Loc"),
              QStringLiteral("7"), QStringLiteral("Engineering Office"));
         Msg::queueAnswers({QMessageBox::No});
-        f->sButton1Click();
+        f->onSaveClicked();
         QCOMPARE(Msg::takeShown().size(), 1);
         QVERIFY(f->isVisible());
-        QCOMPARE(f->sEdit2->text(), QStringLiteral("Title"));
-        QVERIFY(f->sButton1->isEnabled());
+        QCOMPARE(child<QLineEdit>(f, "sEdit2")->text(), QStringLiteral("Title"));
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         QCOMPARE(rowCount(), qint64(0));
         delete f;
     }
@@ -206,13 +207,13 @@ private slots:
         fill(f, QStringLiteral("20x4"), 0, QStringLiteral("Title"), QStringLiteral("Loc"),
              QStringLiteral("7"), QStringLiteral("Engineering Office"));
         Msg::queueAnswers({QMessageBox::Yes, QMessageBox::Ok});
-        f->sButton1Click();
+        f->onSaveClicked();
         const auto shown = Msg::takeShown();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[1].icon, QMessageBox::Critical);
         QVERIFY2(shown[1].text.contains(QStringLiteral("20x4")), qPrintable(shown[1].text));
         QVERIFY(f->isVisible());
-        QVERIFY(f->sButton1->isEnabled());
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         QCOMPARE(rowCount(), qint64(0));
         delete f;
     }
@@ -228,18 +229,18 @@ private slots:
             "(10, 2024, 'Infrastructure', 'Bridge', 'Sitio A', '100', 1, 'Contract', 10, '1 Quarter'), "
             "(11, 2024, 'Infrastructure', 'Bridge', 'Sitio A', '100', 1, 'Contract', 10, '2 Quarter')"));
         QPointer<TNewDevProg_Forms> f = openForm(QStringLiteral("edit"), 11);
-        QCOMPARE(f->sEdit1->text(), QStringLiteral("2024"));
-        QCOMPARE(f->sComboBox1->currentText(), QStringLiteral("Infrastructure"));
-        QCOMPARE(f->sEdit2->text(), QStringLiteral("Bridge"));
-        QCOMPARE(f->sEdit3->text(), QStringLiteral("Sitio A"));
-        QCOMPARE(f->sEdit4->text(), QStringLiteral("100"));
-        QCOMPARE(f->sComboBox3->currentText(), QStringLiteral("Engineering Office"));
+        QCOMPARE(child<QLineEdit>(f, "sEdit1")->text(), QStringLiteral("2024"));
+        QCOMPARE(child<QComboBox>(f, "sComboBox1")->currentText(), QStringLiteral("Infrastructure"));
+        QCOMPARE(child<QLineEdit>(f, "sEdit2")->text(), QStringLiteral("Bridge"));
+        QCOMPARE(child<QLineEdit>(f, "sEdit3")->text(), QStringLiteral("Sitio A"));
+        QCOMPARE(child<QLineEdit>(f, "sEdit4")->text(), QStringLiteral("100"));
+        QCOMPARE(child<QComboBox>(f, "sComboBox3")->currentText(), QStringLiteral("Engineering Office"));
         QCOMPARE(f->off_id, qint64(1));
 
-        f->sEdit2->setText(QStringLiteral(" New bridge 'Ñ' "));
+        child<QLineEdit>(f, "sEdit2")->setText(QStringLiteral(" New bridge 'Ñ' "));
         chooseOffice(f, QStringLiteral("O'Brien Señor Office"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         const DbResult r = DataCon->exec(QStringLiteral(
             "SELECT dev_progid, title_dev, officeid, mode_dev FROM dev_prog ORDER BY dev_progid"));
@@ -259,14 +260,14 @@ private slots:
                            "num_benef, officeid) OVERRIDING SYSTEM VALUE VALUES "
                            "(5, 2024, 'Infrastructure', 'Hall', 'Centro', '9', 3)"));
         QPointer<TNewDevProg_Forms> f = openForm(QStringLiteral("edit"), 5);
-        QCOMPARE(f->sEdit2->text(), QStringLiteral("Hall"));
-        QCOMPARE(f->sComboBox3->currentIndex(), -1);
+        QCOMPARE(child<QLineEdit>(f, "sEdit2")->text(), QStringLiteral("Hall"));
+        QCOMPARE(child<QComboBox>(f, "sComboBox3")->currentIndex(), -1);
         Msg::setAutoAnswer(true, QMessageBox::Yes);
-        f->sButton1Click();
+        f->onSaveClicked();
         QVERIFY(Msg::takeShown().isEmpty());
         QVERIFY(f->isVisible());
         chooseOffice(f, QStringLiteral("Engineering Office"));
-        f->sButton1Click();
+        f->onSaveClicked();
         QCOMPARE(Msg::takeShown().size(), 1);
         QTRY_VERIFY(f.isNull());
         QCOMPARE(DataCon->exec(QStringLiteral("SELECT officeid FROM dev_prog")).integer("officeid"),
@@ -278,12 +279,12 @@ private slots:
         DbFixture db;
         seedOffices(db);
         QPointer<TNewDevProg_Forms> f = openForm(QStringLiteral("save"));
-        QTest::keyClicks(f->sComboBox1, QStringLiteral("N"));
-        QTest::keyClicks(f->sComboBox3, QStringLiteral("O"));
-        QCOMPARE(f->sComboBox1->currentIndex(), -1);
-        QCOMPARE(f->sComboBox3->currentIndex(), -1);
-        QVERIFY(!f->sEdit1->accessibleName().isEmpty());
-        QVERIFY(!f->sComboBox3->accessibleName().isEmpty());
+        QTest::keyClicks(child<QComboBox>(f, "sComboBox1"), QStringLiteral("N"));
+        QTest::keyClicks(child<QComboBox>(f, "sComboBox3"), QStringLiteral("O"));
+        QCOMPARE(child<QComboBox>(f, "sComboBox1")->currentIndex(), -1);
+        QCOMPARE(child<QComboBox>(f, "sComboBox3")->currentIndex(), -1);
+        QVERIFY(!child<QLineEdit>(f, "sEdit1")->accessibleName().isEmpty());
+        QVERIFY(!child<QComboBox>(f, "sComboBox3")->accessibleName().isEmpty());
         delete f;
     }
 };

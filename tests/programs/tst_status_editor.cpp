@@ -2,6 +2,7 @@
 // finished chain, the quarter check, the silent checks, the year stamp in its
 // cases, the carry forward and its limits, and a failing save rolled back whole.
 #include "AmountEdit.h"
+#include "Child.h"
 #include "DbFixture.h"
 #include "MessageBoxes.h"
 #include "MoreDetail_Form.h"
@@ -58,13 +59,13 @@ void choose(QComboBox* c, const QString& text)
 
 void fillAll(StatusEditorForm* f, const QString& quarter, const QString& status)
 {
-    choose(f->sComboBox4, QStringLiteral("Contract"));
-    f->sEdit1->setText(QStringLiteral("300 households"));
-    choose(f->sComboBox1, quarter);
-    choose(f->sComboBox2, QStringLiteral("Mar"));
-    f->sEdit2->setText(QStringLiteral("2024"));
-    f->sMemo1->setPlainText(QStringLiteral("On track"));
-    choose(f->sComboBox3, status);
+    choose(child<QComboBox>(f, "sComboBox4"), QStringLiteral("Contract"));
+    child<QLineEdit>(f, "sEdit1")->setText(QStringLiteral("300 households"));
+    choose(child<QComboBox>(f, "sComboBox1"), quarter);
+    choose(child<QComboBox>(f, "sComboBox2"), QStringLiteral("Mar"));
+    child<QLineEdit>(f, "sEdit2")->setText(QStringLiteral("2024"));
+    child<QPlainTextEdit>(f, "sMemo1")->setPlainText(QStringLiteral("On track"));
+    choose(child<QComboBox>(f, "sComboBox3"), status);
 }
 
 // Rows with keys of their own; new rows continue after them.
@@ -118,19 +119,20 @@ private slots:
         const qint64 id = newRow(currentYear());
         QPointer<TMoreDetail_Forms> f = openOn<TMoreDetail_Forms>(id);
         QStringList months;
-        for (int i = 0; i < f->sComboBox2->count(); ++i)
-            months << f->sComboBox2->itemText(i);
+        for (int i = 0; i < child<QComboBox>(f, "sComboBox2")->count(); ++i)
+            months << child<QComboBox>(f, "sComboBox2")->itemText(i);
         QCOMPARE(months, (QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
                                       "Nov", "Dec"}));
         QCOMPARE(f->years, QString::number(currentYear()));
-        QCOMPARE(f->sEdit2->text(), QString::number(currentYear()));
-        QCOMPARE(f->sComboBox2->currentText(), QStringLiteral("Dec")); // NULL estimated completion
-        QCOMPARE(f->sEdit1->text(), QStringLiteral("250"));
-        QCOMPARE(f->sComboBox1->currentIndex(), -1);
-        QCOMPARE(f->sComboBox3->currentIndex(), -1);
+        QCOMPARE(child<QLineEdit>(f, "sEdit2")->text(), QString::number(currentYear()));
+        QCOMPARE(child<QComboBox>(f, "sComboBox2")->currentText(),
+                 QStringLiteral("Dec")); // NULL estimated completion
+        QCOMPARE(child<QLineEdit>(f, "sEdit1")->text(), QStringLiteral("250"));
+        QCOMPARE(child<QComboBox>(f, "sComboBox1")->currentIndex(), -1);
+        QCOMPARE(child<QComboBox>(f, "sComboBox3")->currentIndex(), -1);
         QCOMPARE(f->check_year, QString());
-        QVERIFY(f->sButton1->isEnabled());
-        QVERIFY(!f->sCurrencyEdit1);
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
+        QVERIFY(!f->findChild<AmountEdit*>(QStringLiteral("sCurrencyEdit1")));
         delete f;
     }
 
@@ -146,16 +148,16 @@ private slots:
                                 "'Partial', 'Administration', "
                                 "'2024-05-05', 7, 1234.5, NULL)"));
         QPointer<TFullControl_forms> f = openOn<TFullControl_forms>(7);
-        QCOMPARE(f->sComboBox1->currentText(), QStringLiteral("2 Quarter"));
-        QCOMPARE(f->sComboBox2->currentText(), QStringLiteral("Mar"));
-        QCOMPARE(f->sEdit2->text(), QStringLiteral("2024"));
-        QCOMPARE(f->sMemo1->toPlainText(), QStringLiteral("Señor's \"remark\""));
-        QCOMPARE(f->sComboBox3->currentText(), QStringLiteral("Partial"));
-        QCOMPARE(f->sComboBox4->currentText(), QStringLiteral("Administration"));
+        QCOMPARE(child<QComboBox>(f, "sComboBox1")->currentText(), QStringLiteral("2 Quarter"));
+        QCOMPARE(child<QComboBox>(f, "sComboBox2")->currentText(), QStringLiteral("Mar"));
+        QCOMPARE(child<QLineEdit>(f, "sEdit2")->text(), QStringLiteral("2024"));
+        QCOMPARE(child<QPlainTextEdit>(f, "sMemo1")->toPlainText(), QStringLiteral("Señor's \"remark\""));
+        QCOMPARE(child<QComboBox>(f, "sComboBox3")->currentText(), QStringLiteral("Partial"));
+        QCOMPARE(child<QComboBox>(f, "sComboBox4")->currentText(), QStringLiteral("Administration"));
         QCOMPARE(f->check_year, QStringLiteral("2024-05-05"));
-        QCOMPARE(f->sCurrencyEdit1->text(), QStringLiteral("1,234.50"));
-        QCOMPARE(f->sCurrencyEdit2->amount(), QStringLiteral("0"));
-        QCOMPARE(f->sCurrencyEdit3->amount(), QStringLiteral("0"));
+        QCOMPARE(child<AmountEdit>(f, "sCurrencyEdit1")->text(), QStringLiteral("1,234.50"));
+        QCOMPARE(child<AmountEdit>(f, "sCurrencyEdit2")->amount(), QStringLiteral("0"));
+        QCOMPARE(child<AmountEdit>(f, "sCurrencyEdit3")->amount(), QStringLiteral("0"));
         delete f;
     }
 
@@ -169,18 +171,19 @@ private slots:
                      "(1, 2024, '1 Quarter', 'COMPLETED', 1, '2024-01-01'), "
                      "(2, 2024, '2 Quarter', 'Partial', 1, '2024-01-01')"));
         QPointer<TFullControl_forms> f = openOn<TFullControl_forms>(2);
-        for (QComboBox* c : {f->sComboBox1, f->sComboBox2, f->sComboBox3, f->sComboBox4})
+        for (QComboBox* c : {child<QComboBox>(f, "sComboBox1"), child<QComboBox>(f, "sComboBox2"),
+                             child<QComboBox>(f, "sComboBox3"), child<QComboBox>(f, "sComboBox4")})
             QVERIFY(!c->isEnabled());
-        QVERIFY(f->sEdit1->isReadOnly());
-        QVERIFY(f->sEdit2->isReadOnly());
-        QVERIFY(f->sMemo1->isReadOnly());
-        QVERIFY(!f->sButton1->isEnabled());
-        QVERIFY(!f->sCurrencyEdit1->isReadOnly());
-        QVERIFY(f->sCurrencyEdit1->isEnabled());
+        QVERIFY(child<QLineEdit>(f, "sEdit1")->isReadOnly());
+        QVERIFY(child<QLineEdit>(f, "sEdit2")->isReadOnly());
+        QVERIFY(child<QPlainTextEdit>(f, "sMemo1")->isReadOnly());
+        QVERIFY(!child<QPushButton>(f, "sButton1")->isEnabled());
+        QVERIFY(!child<AmountEdit>(f, "sCurrencyEdit1")->isReadOnly());
+        QVERIFY(child<AmountEdit>(f, "sCurrencyEdit1")->isEnabled());
         const QString before = snapshot();
         Msg::setAutoAnswer(true);
-        QTest::mouseClick(f->sButton1, Qt::LeftButton);
-        f->sButton1Click();
+        QTest::mouseClick(child<QPushButton>(f, "sButton1"), Qt::LeftButton);
+        f->onSaveClicked();
         QVERIFY(Msg::takeShown().isEmpty());
         QCOMPARE(snapshot(), before);
         delete f;
@@ -198,12 +201,13 @@ private slots:
                      "(103, 2024, '3 Quarter', 'Initial', 101, now()), "
                      "(104, 2024, '4 Quarter', 'Initial', 101, now() - interval '1 year')"));
         QPointer<TMoreDetail_Forms> f = openOn<TMoreDetail_Forms>(102);
-        choose(f->sComboBox1, QStringLiteral("3 Quarter"));
-        QVERIFY(!f->sButton1->isEnabled());
-        choose(f->sComboBox1, QStringLiteral("4 Quarter")); // only last year's row has it
-        QVERIFY(f->sButton1->isEnabled());
-        choose(f->sComboBox1, QStringLiteral("2 Quarter")); // the row itself does not count
-        QVERIFY(f->sButton1->isEnabled());
+        choose(child<QComboBox>(f, "sComboBox1"), QStringLiteral("3 Quarter"));
+        QVERIFY(!child<QPushButton>(f, "sButton1")->isEnabled());
+        choose(child<QComboBox>(f, "sComboBox1"), QStringLiteral("4 Quarter")); // only last year's row has it
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
+        choose(child<QComboBox>(f, "sComboBox1"),
+               QStringLiteral("2 Quarter")); // the row itself does not count
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         QVERIFY(Msg::takeShown().isEmpty());
         delete f;
 
@@ -211,8 +215,8 @@ private slots:
         const qint64 id = newRow(2024);
         db.run(QStringLiteral("UPDATE dev_prog SET devs_progid = NULL WHERE dev_progid = %1").arg(id));
         f = openOn<TMoreDetail_Forms>(id);
-        choose(f->sComboBox1, QStringLiteral("3 Quarter"));
-        QVERIFY(f->sButton1->isEnabled());
+        choose(child<QComboBox>(f, "sComboBox1"), QStringLiteral("3 Quarter"));
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         delete f;
     }
 
@@ -232,33 +236,33 @@ private slots:
         fillAll(f, QStringLiteral("1 Quarter"), QStringLiteral("Initial"));
         switch (gap) {
         case 0:
-            f->sEdit1->clear();
+            child<QLineEdit>(f, "sEdit1")->clear();
             break;
         case 1:
-            f->sEdit2->clear();
+            child<QLineEdit>(f, "sEdit2")->clear();
             break;
         case 2:
-            f->sComboBox1->setCurrentIndex(-1);
+            child<QComboBox>(f, "sComboBox1")->setCurrentIndex(-1);
             break;
         case 3:
-            f->sComboBox2->setCurrentIndex(-1);
+            child<QComboBox>(f, "sComboBox2")->setCurrentIndex(-1);
             break;
         case 4:
-            f->sComboBox3->setCurrentIndex(-1);
+            child<QComboBox>(f, "sComboBox3")->setCurrentIndex(-1);
             break;
         case 5:
-            f->sComboBox4->setCurrentIndex(-1);
+            child<QComboBox>(f, "sComboBox4")->setCurrentIndex(-1);
             break;
         default:
-            f->sMemo1->clear();
+            child<QPlainTextEdit>(f, "sMemo1")->clear();
             break;
         }
         const QString before = snapshot();
         Msg::setAutoAnswer(true);
-        f->sButton1Click();
+        f->onSaveClicked();
         QVERIFY(Msg::takeShown().isEmpty());
         QVERIFY(f->isVisible());
-        QVERIFY(f->sButton1->isEnabled());
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         QCOMPARE(snapshot(), before);
         delete f;
     }
@@ -271,10 +275,10 @@ private slots:
         fillAll(f, QStringLiteral("2 Quarter"), QStringLiteral("Partial"));
         QCOMPARE(StatusSave::estimateDate(QStringLiteral("2024"), 3), QStringLiteral("2024-3-01"));
         QCOMPARE(StatusSave::estimateDate(QStringLiteral("2024"), 12), QStringLiteral("2024-12-01"));
-        f->sEdit1->setText(QStringLiteral("O'Hara \"Ñ\" 5"));
-        f->sMemo1->setPlainText(QStringLiteral("Line 1\nDon't – ß"));
+        child<QLineEdit>(f, "sEdit1")->setText(QStringLiteral("O'Hara \"Ñ\" 5"));
+        child<QPlainTextEdit>(f, "sMemo1")->setPlainText(QStringLiteral("Line 1\nDon't – ß"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         const DbResult r = DataCon->exec(
             QStringLiteral(
@@ -295,12 +299,12 @@ private slots:
         DbFixture db;
         const qint64 id = newRow(currentYear());
         QPointer<TMoreDetail_Forms> f = openOn<TMoreDetail_Forms>(id);
-        choose(f->sComboBox4, QStringLiteral("Contract"));
-        choose(f->sComboBox1, QStringLiteral("1 Quarter"));
-        f->sMemo1->setPlainText(QStringLiteral("r"));
-        choose(f->sComboBox3, QStringLiteral("Initial"));
+        choose(child<QComboBox>(f, "sComboBox4"), QStringLiteral("Contract"));
+        choose(child<QComboBox>(f, "sComboBox1"), QStringLiteral("1 Quarter"));
+        child<QPlainTextEdit>(f, "sMemo1")->setPlainText(QStringLiteral("r"));
+        choose(child<QComboBox>(f, "sComboBox3"), QStringLiteral("Initial"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         QCOMPARE(DataCon
                      ->exec(QStringLiteral(
@@ -345,7 +349,7 @@ private slots:
         QPointer<TMoreDetail_Forms> f = openOn<TMoreDetail_Forms>(id);
         fillAll(f, QStringLiteral("1 Quarter"), QStringLiteral("Initial"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         const QString expected =
             stampedYear == QLatin1String("now")
@@ -372,7 +376,7 @@ private slots:
         QPointer<TMoreDetail_Forms> f = openOn<TMoreDetail_Forms>(1);
         fillAll(f, QStringLiteral("1 Quarter"), QStringLiteral("Partial"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         QCOMPARE(quartersOf(1), (QStringList{"1 Quarter/2020-01-01", "2 Quarter/2020-01-01",
                                              "3 Quarter/2020-01-01", "4 Quarter/2020-01-01"}));
@@ -385,7 +389,7 @@ private slots:
         QPointer<TMoreDetail_Forms> f = openOn<TMoreDetail_Forms>(id);
         fillAll(f, QStringLiteral("1 Quarter"), QStringLiteral("Completed"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         QCOMPARE(quartersOf(id).size(), 1);
         QVERIFY(StatusSave::chainFinished(QString::number(id)));
@@ -398,7 +402,7 @@ private slots:
         QPointer<TMoreDetail_Forms> f = openOn<TMoreDetail_Forms>(id);
         fillAll(f, QStringLiteral("4 Quarter"), QStringLiteral("Reverted"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         const QString today = DataCon->exec(QStringLiteral("SELECT now()::date::text AS d")).text("d");
         QCOMPARE(quartersOf(id), (QStringList{"4 Quarter/" + today, "-/-"}));
@@ -426,7 +430,7 @@ private slots:
         QPointer<TMoreDetail_Forms> f = openOn<TMoreDetail_Forms>(2);
         fillAll(f, QStringLiteral("2 Quarter"), QStringLiteral("Partial"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         QCOMPARE(quartersOf(1).size(), 4);
         QCOMPARE(DataCon->exec(QStringLiteral("SELECT dis_status FROM dev_prog WHERE dev_progid = 2"))
@@ -440,11 +444,11 @@ private slots:
         const qint64 id = newRow(currentYear());
         QPointer<TFullControl_forms> f = openOn<TFullControl_forms>(id);
         fillAll(f, QStringLiteral("3 Quarter"), QStringLiteral("Initial"));
-        f->sCurrencyEdit1->setAmount(QStringLiteral("9999999999.99"));
-        f->sCurrencyEdit3->setAmount(QStringLiteral("12.5"));
+        child<AmountEdit>(f, "sCurrencyEdit1")->setAmount(QStringLiteral("9999999999.99"));
+        child<AmountEdit>(f, "sCurrencyEdit3")->setAmount(QStringLiteral("12.5"));
         // The obligation box stays at 0.
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         const DbResult r = DataCon->exec(QStringLiteral(
             "SELECT appropriation::text AS a, obligation::text AS o, disbursement::text AS d FROM dev_prog "
@@ -465,10 +469,10 @@ private slots:
         fillAll(f, QStringLiteral("1 Quarter"), QStringLiteral("Initial"));
         const QString before = snapshot();
         Msg::queueAnswers({QMessageBox::No});
-        f->sButton1Click();
+        f->onSaveClicked();
         QVERIFY(f->isVisible());
-        QVERIFY(f->sButton1->isEnabled());
-        QCOMPARE(f->sMemo1->toPlainText(), QStringLiteral("On track"));
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
+        QCOMPARE(child<QPlainTextEdit>(f, "sMemo1")->toPlainText(), QStringLiteral("On track"));
         QCOMPARE(snapshot(), before);
         delete f;
     }
@@ -493,20 +497,20 @@ private slots:
         QPointer<TFullControl_forms> f = openOn<TFullControl_forms>(id);
         fillAll(f, QStringLiteral("1 Quarter"), QStringLiteral("Initial"));
         if (what == QLatin1String("remarks"))
-            f->sMemo1->setPlainText(QString(201, QLatin1Char('r')));
+            child<QPlainTextEdit>(f, "sMemo1")->setPlainText(QString(201, QLatin1Char('r')));
         else if (what == QLatin1String("year"))
-            f->sEdit2->setText(QStringLiteral("abcd"));
+            child<QLineEdit>(f, "sEdit2")->setText(QStringLiteral("abcd"));
         else if (what == QLatin1String("amount"))
-            f->sCurrencyEdit2->setAmount(QStringLiteral("99999999999999"));
+            child<AmountEdit>(f, "sCurrencyEdit2")->setAmount(QStringLiteral("99999999999999"));
         const QString before = snapshot();
         Msg::queueAnswers({QMessageBox::Yes, QMessageBox::Ok});
-        f->sButton1Click();
+        f->onSaveClicked();
         const auto shown = Msg::takeShown();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[1].icon, QMessageBox::Critical);
         QVERIFY(!shown[1].text.isEmpty());
         QVERIFY(f->isVisible());
-        QVERIFY(f->sButton1->isEnabled());
+        QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         QCOMPARE(snapshot(), before);
         QVERIFY(!DataCon->inTransaction());
 
@@ -514,9 +518,9 @@ private slots:
         if (what == QLatin1String("carry"))
             db.run(QStringLiteral("ALTER TABLE dev_prog DROP CONSTRAINT no_q4"));
         fillAll(f, QStringLiteral("1 Quarter"), QStringLiteral("Initial"));
-        f->sCurrencyEdit2->setAmount(QStringLiteral("1"));
+        child<AmountEdit>(f, "sCurrencyEdit2")->setAmount(QStringLiteral("1"));
         Msg::queueAnswers({QMessageBox::Yes});
-        f->sButton1Click();
+        f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
         QCOMPARE(quartersOf(id).size(), 4);
     }
@@ -526,12 +530,12 @@ private slots:
         DbFixture db;
         const qint64 id = newRow(currentYear());
         QPointer<TMoreDetail_Forms> more = openOn<TMoreDetail_Forms>(id);
-        QTest::keyClicks(more->sComboBox3, QStringLiteral("P"));
-        QCOMPARE(more->sComboBox3->currentIndex(), -1);
+        QTest::keyClicks(child<QComboBox>(more, "sComboBox3"), QStringLiteral("P"));
+        QCOMPARE(child<QComboBox>(more, "sComboBox3")->currentIndex(), -1);
         delete more;
         QPointer<TFullControl_forms> full = openOn<TFullControl_forms>(id);
-        QTest::keyClicks(full->sComboBox3, QStringLiteral("P"));
-        QCOMPARE(full->sComboBox3->currentText(), QStringLiteral("Partial"));
+        QTest::keyClicks(child<QComboBox>(full, "sComboBox3"), QStringLiteral("P"));
+        QCOMPARE(child<QComboBox>(full, "sComboBox3")->currentText(), QStringLiteral("Partial"));
         delete full;
     }
 };

@@ -1,9 +1,10 @@
 // The program list: rights by control level, the title search, the office
 // selector, row colours and formats, and what a click hands to the editors.
+#include "Child.h"
 #include "DataConn.h"
 #include "DbFixture.h"
-#include "GridChecks.h"
 #include "ElidedHeaderView.h"
+#include "GridChecks.h"
 #include "MessageBoxes.h"
 #include "MoreDetail_Form.h"
 #include "NewDevProg_Form.h"
@@ -175,7 +176,7 @@ private slots:
                         fields = f->ex_years + QLatin1Char('|') + f->ids + QLatin1Char('|') + f->sub_ids;
                     },
                     &editorSeen);
-            frame.sDBGrid1CellClick(frame.listModel()->index(row, 0));
+            frame.onRowClicked(frame.listModel()->index(row, 0));
             if (c.expected == QLatin1String("full")) {
                 QVERIFY(editorSeen);
                 QCOMPARE(fields,
@@ -188,9 +189,10 @@ private slots:
             QCOMPARE(m_chooser->id, QString::number(c.key));
             QCOMPARE(m_chooser->sub_id, c.chain);
             QCOMPARE(m_chooser->oper_id, level);
-            const QString enabled = QStringLiteral("%1,%2")
-                                        .arg(int(m_chooser->sSpeedButton1->isEnabled()))
-                                        .arg(int(m_chooser->sSpeedButton2->isEnabled()));
+            const QString enabled =
+                QStringLiteral("%1,%2")
+                    .arg(int(child<QToolButton>(m_chooser, "sSpeedButton1")->isEnabled()))
+                    .arg(int(child<QToolButton>(m_chooser, "sSpeedButton2")->isEnabled()));
             QCOMPARE(enabled, c.expected);
         }
         m_chooser->hide();
@@ -212,8 +214,8 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Return);
         QVERIFY(!m_chooser->isHidden());
         QCOMPARE(m_chooser->id, QString::number(key));
-        QCOMPARE(m_chooser->sSpeedButton1->isEnabled(), true);
-        QCOMPARE(m_chooser->sSpeedButton2->isEnabled(), true);
+        QCOMPARE(child<QToolButton>(m_chooser, "sSpeedButton1")->isEnabled(), true);
+        QCOMPARE(child<QToolButton>(m_chooser, "sSpeedButton2")->isEnabled(), true);
         m_chooser->hide();
     }
 
@@ -224,9 +226,9 @@ private slots:
         session().officeid = QString::number(addOffice(d, QStringLiteral("CPDO"), 1, 0));
         TTransaction_frames frame;
         QCOMPARE(frame.listModel()->rowCount(), 0);
-        frame.sDBGrid1CellClick(QModelIndex());
-        frame.sSpeedButton2Click();
-        frame.sSpeedButton3Click();
+        frame.onRowClicked(QModelIndex());
+        frame.onEditClicked();
+        frame.onDeleteClicked();
         QVERIFY(m_chooser->isHidden());
         QVERIFY(Msg::takeShown().isEmpty());
     }
@@ -242,7 +244,7 @@ private slots:
         bool seen = false;
         onNextModal<TNewDevProg_Forms>(
             [&got](TNewDevProg_Forms* f) { got = f->status + QString::number(f->ids); }, &seen);
-        frame.sSpeedButton1Click();
+        frame.onAddClicked();
         QVERIFY(seen);
         QCOMPARE(got, QStringLiteral("save0"));
 
@@ -250,7 +252,7 @@ private slots:
         seen = false;
         onNextModal<TNewDevProg_Forms>(
             [&got](TNewDevProg_Forms* f) { got = f->status + QString::number(f->ids); }, &seen);
-        frame.sSpeedButton2Click();
+        frame.onEditClicked();
         QVERIFY(seen);
         QCOMPARE(got, QStringLiteral("edit") + QString::number(key));
     }

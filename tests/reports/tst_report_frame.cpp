@@ -1,5 +1,6 @@
 // The report frame: lists, the three choice handlers and their render and
 // quarter-line rules, the page box, the zoom box and buttons.
+#include "Child.h"
 #include "DataConn.h"
 #include "DbFixture.h"
 #include "Dep20Report.h"
@@ -103,18 +104,19 @@ private slots:
         DbFixture db;
         fill(db);
         TReport20_frames frame;
-        QCOMPARE(frame.sComboBox1->count(), 2);
-        QCOMPARE(frame.sComboBox1->itemText(0), QStringLiteral("2024"));
-        QCOMPARE(frame.sComboBox3->count(), 2);
-        QCOMPARE(frame.sComboBox3->itemText(1), QStringLiteral("City Health Office"));
-        for (QComboBox* c : {frame.sComboBox1, frame.sComboBox2, frame.sComboBox3})
+        QCOMPARE(child<QComboBox>(&frame, "sComboBox1")->count(), 2);
+        QCOMPARE(child<QComboBox>(&frame, "sComboBox1")->itemText(0), QStringLiteral("2024"));
+        QCOMPARE(child<QComboBox>(&frame, "sComboBox3")->count(), 2);
+        QCOMPARE(child<QComboBox>(&frame, "sComboBox3")->itemText(1), QStringLiteral("City Health Office"));
+        for (QComboBox* c : {child<QComboBox>(&frame, "sComboBox1"), child<QComboBox>(&frame, "sComboBox2"),
+                             child<QComboBox>(&frame, "sComboBox3")})
             QCOMPARE(c->currentIndex(), -1);
         QVERIFY(frame.isEnabled());
         QVERIFY(!frame.ppViewer1->report());
         QVERIFY(frame.mskPreviewPage->text().isEmpty());
         QVERIFY(frame.spbPreview100Percent->isChecked());
-        QCOMPARE(frame.sComboBox1->objectName(), QStringLiteral("sComboBox1"));
-        QCOMPARE(frame.sComboBox1->accessibleName(), QStringLiteral("Year"));
+        QCOMPARE(child<QComboBox>(&frame, "sComboBox1")->objectName(), QStringLiteral("sComboBox1"));
+        QCOMPARE(child<QComboBox>(&frame, "sComboBox1")->accessibleName(), QStringLiteral("Year"));
     }
 
     void choicesRenderByTheRules()
@@ -125,21 +127,21 @@ private slots:
         frame.resize(1000, 700);
 
         // A year alone sets its parameter only.
-        choose(frame.sComboBox1, QStringLiteral("2023"));
+        choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2023"));
         QCOMPARE(DataCon->Dep20ReportQuery->param(QStringLiteral("value")).toString(),
                  QStringLiteral("2023-01-01"));
-        choose(frame.sComboBox1, QStringLiteral("2024"));
+        choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2024"));
         QCOMPARE(DataCon->Dep20ReportQuery->param(QStringLiteral("value")).toString(),
                  QStringLiteral("2024-01-01"));
         QVERIFY(!frame.ppViewer1->report());
 
         // A quarter sets the line but does not render.
-        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
+        choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("3 Quarter"));
         QCOMPARE(Dep20Report().ppLabel3, QStringLiteral("For the Quarter Ended September 30, 2024"));
         QVERIFY(!frame.ppViewer1->report());
 
         // The office renders, with the quarter line.
-        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
         auto first = frame.ppViewer1->report();
         QVERIFY(first);
         QCOMPARE(first->rowCount(), 61);
@@ -151,9 +153,9 @@ private slots:
 
         // A quarter choice keeps the pages shown; a later year choice renders
         // them anew and the line still names the year the quarter was chosen in.
-        choose(frame.sComboBox2, QStringLiteral("1 Quarter"));
+        choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("1 Quarter"));
         QCOMPARE(frame.ppViewer1->report(), first);
-        choose(frame.sComboBox1, QStringLiteral("2023"));
+        choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2023"));
         QVERIFY(frame.ppViewer1->report() != first);
         QCOMPARE(frame.ppViewer1->report()->quarterLine(),
                  QStringLiteral("For the Quarter Ended March 31, 2024"));
@@ -166,7 +168,7 @@ private slots:
         DbFixture db;
         fill(db);
         TReport20_frames frame;
-        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
         QVERIFY(frame.ppViewer1->report());
         QCOMPARE(frame.ppViewer1->report()->rowCount(), 1);
         QCOMPARE(frame.ppViewer1->report()->quarterLine(), QStringLiteral("For the Quarter Ended"));
@@ -177,21 +179,22 @@ private slots:
         DbFixture db;
         fill(db);
         TReport20_frames frame;
-        QTest::keyClicks(frame.sComboBox2, QStringLiteral("4"));
-        QTest::keyClicks(frame.sComboBox3, QStringLiteral("City"));
-        QCOMPARE(frame.sComboBox2->currentIndex(), -1);
-        QCOMPARE(frame.sComboBox3->currentIndex(), -1);
+        QTest::keyClicks(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("4"));
+        QTest::keyClicks(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City"));
+        QCOMPARE(child<QComboBox>(&frame, "sComboBox2")->currentIndex(), -1);
+        QCOMPARE(child<QComboBox>(&frame, "sComboBox3")->currentIndex(), -1);
         // Nor in the open list: a letter does not pick the item for Enter.
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
-        frame.sComboBox3->showPopup();
-        QTest::keyClicks(frame.sComboBox3->view(), QStringLiteral("City H"));
-        QTest::keyClick(frame.sComboBox3->view(), Qt::Key_Return);
-        QCOMPARE(frame.sComboBox3->currentText(), QStringLiteral("City Engineering Office"));
+        choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
+        child<QComboBox>(&frame, "sComboBox3")->showPopup();
+        QTest::keyClicks(child<QComboBox>(&frame, "sComboBox3")->view(), QStringLiteral("City H"));
+        QTest::keyClick(child<QComboBox>(&frame, "sComboBox3")->view(), Qt::Key_Return);
+        QCOMPARE(child<QComboBox>(&frame, "sComboBox3")->currentText(),
+                 QStringLiteral("City Engineering Office"));
         // Arrow keys pick an item and count as a choice.
-        QTest::keyClick(frame.sComboBox1, Qt::Key_Down);
-        QCOMPARE(frame.sComboBox1->currentIndex(), 0);
+        QTest::keyClick(child<QComboBox>(&frame, "sComboBox1"), Qt::Key_Down);
+        QCOMPARE(child<QComboBox>(&frame, "sComboBox1")->currentIndex(), 0);
         QCOMPARE(DataCon->Dep20ReportQuery->param(QStringLiteral("value")).toString(),
                  QStringLiteral("2024-01-01"));
     }
@@ -202,9 +205,9 @@ private slots:
         fill(db);
         TReport20_frames frame;
         frame.resize(1000, 700);
-        choose(frame.sComboBox1, QStringLiteral("2024"));
-        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
-        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2024"));
+        choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("3 Quarter"));
+        choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
         const int pages = frame.ppViewer1->pageCount();
         QVERIFY(pages >= 3);
 
@@ -239,9 +242,9 @@ private slots:
         frame.resize(1000, 700);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        choose(frame.sComboBox1, QStringLiteral("2024"));
-        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
-        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2024"));
+        choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("3 Quarter"));
+        choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
         QVERIFY(frame.ppViewer1->pageCount() >= 3);
 
         // Scrolling past the middle of a page makes the next one the page
@@ -275,9 +278,9 @@ private slots:
         frame.resize(1000, 700);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        choose(frame.sComboBox1, QStringLiteral("2024"));
-        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
-        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2024"));
+        choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("3 Quarter"));
+        choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
         QScrollBar* bar = frame.ppViewer1->verticalScrollBar();
         QCoreApplication::processEvents();
         QVERIFY(frame.ppViewer1->horizontalScrollBar()->isVisible());
@@ -302,7 +305,7 @@ private slots:
         fill(db);
         TReport20_frames frame;
         frame.resize(1000, 700);
-        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
         const auto enter = [&](const QString& typed) {
             frame.mskPreviewPercentage->clear();
             frame.mskPreviewPercentage->setCursorPosition(0);
@@ -344,9 +347,9 @@ private slots:
         frame.resize(1000, 700);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        choose(frame.sComboBox1, QStringLiteral("2024"));
-        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
-        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2024"));
+        choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("3 Quarter"));
+        choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
         frame.ppViewer1->viewport()->repaint();
         QVERIFY(frame.ppViewer1->pageCount() > 20);
         QVERIFY(frame.ppViewer1->pagesDrawn() >= 1);
@@ -367,9 +370,9 @@ private slots:
         frame.resize(1000, 700);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        choose(frame.sComboBox1, QStringLiteral("2024"));
-        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
-        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2024"));
+        choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("3 Quarter"));
+        choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
         frame.mskPreviewPercentage->clear();
         frame.mskPreviewPercentage->setCursorPosition(0);
         QTest::keyClicks(frame.mskPreviewPercentage, QStringLiteral("250"));
@@ -399,9 +402,9 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("shown.pdf"));
         frame.savePdf(file); // nothing shown yet: nothing written
         QVERIFY(!QFile::exists(file));
-        choose(frame.sComboBox1, QStringLiteral("2024"));
-        choose(frame.sComboBox2, QStringLiteral("3 Quarter"));
-        choose(frame.sComboBox3, QStringLiteral("City Engineering Office"));
+        choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2024"));
+        choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("3 Quarter"));
+        choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
         frame.savePdf(file);
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
