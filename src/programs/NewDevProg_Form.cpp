@@ -7,6 +7,7 @@
 #include "FormPlacement.h"
 #include "MainShell.h"
 #include "MessageBoxes.h"
+#include "ProgramColumns.h"
 #include "ProgramEntry.h"
 
 #include <QComboBox>
@@ -50,14 +51,17 @@ TNewDevProg_Forms::TNewDevProg_Forms(QWidget* parent) : QDialog(parent)
     ChoiceOnly::install(m_typeBox);
     m_titleEdit = new QLineEdit;
     m_titleEdit->setObjectName(QStringLiteral("sEdit2"));
+    m_titleEdit->setMaxLength(ProgramColumns::kTitle);
     m_titleEdit->setAccessibleName(QStringLiteral("Title"));
     m_titleEdit->setFixedWidth(361);
     m_locationEdit = new QLineEdit;
     m_locationEdit->setObjectName(QStringLiteral("sEdit3"));
+    m_locationEdit->setMaxLength(ProgramColumns::kLocation);
     m_locationEdit->setAccessibleName(QStringLiteral("Location"));
     m_locationEdit->setFixedWidth(361);
     m_beneficiariesEdit = new QLineEdit;
     m_beneficiariesEdit->setObjectName(QStringLiteral("sEdit4"));
+    m_beneficiariesEdit->setMaxLength(ProgramColumns::kBeneficiaries);
     m_beneficiariesEdit->setAccessibleName(QStringLiteral("Number of Beneficiaries"));
     m_beneficiariesEdit->setFixedWidth(361);
     m_officeBox = new QComboBox;

@@ -8,7 +8,9 @@
 #include "FormPlacement.h"
 #include "MainShell.h"
 #include "MessageBoxes.h"
+#include "ProgramColumns.h"
 #include "StatusSave.h"
+#include "TextLimit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -70,6 +72,7 @@ StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
                                 {QStringLiteral("Contract"), QStringLiteral("Administration")});
     m_beneficiariesEdit = new QLineEdit;
     m_beneficiariesEdit->setObjectName(QStringLiteral("sEdit1"));
+    m_beneficiariesEdit->setMaxLength(ProgramColumns::kBeneficiaries);
     m_beneficiariesEdit->setAccessibleName(QStringLiteral("Number of Beneficiaries"));
     m_quarterBox = choiceList("sComboBox1", QStringLiteral("Implementation"),
                               {QStringLiteral("1 Quarter"), QStringLiteral("2 Quarter"),
@@ -83,6 +86,7 @@ StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
     m_yearEdit->setFixedWidth(70);
     m_remarksMemo = new QPlainTextEdit;
     m_remarksMemo->setObjectName(QStringLiteral("sMemo1"));
+    limitLength(m_remarksMemo, ProgramColumns::kRemarks);
     m_remarksMemo->setAccessibleName(QStringLiteral("Remarks on the Program"));
     m_remarksMemo->setFixedSize(164, 89);
     m_remarksMemo->setTabChangesFocus(true);

@@ -13,7 +13,9 @@
 #include "StatusSave.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 #include <cstdio>
 
@@ -102,11 +104,25 @@ public:
                 p->kill();
         }
     }
-    // Sends each client its command at once, then collects every answer.
-    QStringList run(const QStringList& commands)
+    // Sends each client its command, holds them all at a lock on the server
+    // until every one waits there, lets them go at once and collects every answer.
+    QStringList run(TDataCon& starter, const QStringList& commands)
     {
+        starter.exec(QStringLiteral("SELECT pg_advisory_lock(7770777)"));
         for (size_t i = 0; i < m_procs.size(); ++i)
-            m_procs[i]->write((commands.value(int(i)) + QLatin1Char('\n')).toUtf8());
+            m_procs[i]->write(
+                (QStringLiteral("barrier\t") + commands.value(int(i)) + QLatin1Char('\n')).toUtf8());
+        for (auto& p : m_procs)
+            p->waitForBytesWritten(5000); // QProcess sends only from its event handling
+        QElapsedTimer waiting;
+        waiting.start();
+        while (starter.exec(QStringLiteral(
+                                "SELECT count(*) AS n FROM pg_locks WHERE locktype = 'advisory' AND NOT "
+                                "granted AND objid = 7770777"))
+                       .integer(QStringLiteral("n")) < qint64(m_procs.size()) &&
+               waiting.elapsed() < 30000)
+            QThread::msleep(2);
+        starter.exec(QStringLiteral("SELECT pg_advisory_unlock(7770777)"));
         QStringList answers;
         for (auto& p : m_procs)
             answers << readLine(*p);
@@ -249,7 +265,7 @@ private slots:
 
     void simultaneousSignIns()
     {
-        constexpr int kRounds = 25; // 2–4 of 10 got in together before; 25 rounds catch it
+        constexpr int kRounds = 30; // 2–4 of 10 got in together before
         DbFixture db;
         const QString id =
             db.data()
@@ -259,7 +275,8 @@ private slots:
         Clients clients(db.name(), kClients);
         for (int round = 0; round < kRounds; ++round) {
             db.run(QStringLiteral("UPDATE end_user SET status_up = 0, pid = NULL, client_port = NULL"));
-            const QStringList answers = clients.run(QStringList(kClients, QStringLiteral("signin\t") + id));
+            const QStringList answers =
+                clients.run(*db.data(), QStringList(kClients, QStringLiteral("signin\t") + id));
             const int completed = int(answers.count(QStringLiteral("completed")));
             const int refused = int(answers.count(QStringLiteral("elsewhere")));
             record(QStringLiteral("10 sign-ins to one account: not exactly one in"), completed != 1);
@@ -277,7 +294,7 @@ private slots:
             const QString name = QStringLiteral("Racer_%1\\x").arg(round);
             for (int i = 0; i < kClients; ++i) // the same name, in differing letter case
                 commands << QStringLiteral("signup\t") + (i % 2 ? name.toUpper() : name.toLower());
-            const QStringList answers = clients.run(commands);
+            const QStringList answers = clients.run(*db.data(), commands);
             const qint64 stored =
                 count(*db.data(), QStringLiteral("SELECT count(*) FROM end_user WHERE lower(usernames) = $1"),
                       {name.toLower()});
@@ -296,8 +313,8 @@ private slots:
         Clients clients(db.name(), kClients);
         for (int round = 0; round < kRounds; ++round) {
             const qint64 row = addRow(d, {{"bud_year", thisYear()}, {"title_dev", "Road"}});
-            const QStringList answers =
-                clients.run(QStringList(kClients, QStringLiteral("status\t%1\t2 Quarter").arg(row)));
+            const QStringList answers = clients.run(
+                *db.data(), QStringList(kClients, QStringLiteral("status\t%1\t2 Quarter").arg(row)));
             const qint64 chain =
                 count(d, QStringLiteral("SELECT count(*) FROM dev_prog WHERE devs_progid = $1"), {row});
             record(QStringLiteral("10 first status saves of one row: chain not 3 rows"), chain != 3);
@@ -308,7 +325,7 @@ private slots:
 
     void programsAddedWhileOfficeIsDeleted()
     {
-        constexpr int kRounds = 25; // orphans in 4 of 10 rounds before
+        constexpr int kRounds = 40; // orphans in 4 of 10 rounds before
         DbFixture db;
         TDataCon& d = *db.data();
         Clients clients(db.name(), kClients);
@@ -318,7 +335,7 @@ private slots:
             for (int i = 0; i < kClients; ++i)
                 commands
                     << (i % 2 ? QStringLiteral("deloffice\t%1") : QStringLiteral("program\t%1")).arg(office);
-            const QStringList answers = clients.run(commands);
+            const QStringList answers = clients.run(*db.data(), commands);
             const bool officeThere =
                 count(d, QStringLiteral("SELECT count(*) FROM offices WHERE officeid = $1"), {office}) == 1;
             const qint64 programs =

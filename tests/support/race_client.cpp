@@ -4,7 +4,7 @@
 // the test can start ten of them on the same statement at the same moment.
 //
 //   race_client DATABASE
-//   signin USERID | signup NAME | status ROWID QUARTER | program OFFICEID | deloffice OFFICEID
+//   [barrier TAB] signin USERID | signup NAME | status ROWID QUARTER | program OFFICEID | deloffice OFFICEID
 #include "DataConn.h"
 #include "DbFixture.h"
 #include "Errors.h"
@@ -24,11 +24,20 @@ using namespace quorvel;
 
 namespace {
 
-QString answer(const QStringList& f)
+// The program takes its own server pid once, at start-up.
+QString g_ownPid;
+
+QString answer(QStringList f)
 {
+    if (f.value(0) == QLatin1String("barrier")) {
+        // Every client waits here on the test's lock, so all go at the same instant.
+        f.removeFirst();
+        DataCon->exec(QStringLiteral("SELECT pg_advisory_lock_shared(7770777)"));
+        DataCon->exec(QStringLiteral("SELECT pg_advisory_unlock_shared(7770777)"));
+    }
     const QString& cmd = f.value(0);
     if (cmd == QLatin1String("signin")) {
-        switch (SignIn().claimSession(f.value(1), SignIn::backendPid())) {
+        switch (SignIn().claimSession(f.value(1), g_ownPid)) {
         case SignIn::SessionState::Free:
         case SignIn::SessionState::OwnSession:
             return QStringLiteral("completed");
@@ -117,6 +126,7 @@ int main(int argc, char** argv)
         std::printf("error %s\n", e.text().toLocal8Bit().constData());
         return 1;
     }
+    g_ownPid = SignIn::backendPid();
     std::printf("ready\n");
     std::fflush(stdout);
     std::string line;
