@@ -6,8 +6,10 @@
 #include "Errors.h"
 #include "IniFiles.h"
 #include "Passwords.h"
+#include "QuorvelVersion.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QTextStream>
@@ -17,21 +19,30 @@ using namespace quorvel;
 
 namespace {
 
+// Laid out the way help2man reads it: the manual page is made from it.
 const char* const kUsage =
-    "Usage:\n"
-    "  quorvel_setup write --ini PATH --server HOST --database NAME --password PASS\n"
-    "                      [--user USER] [--port PORT] [--version V] [--updater FILE]\n"
-    "                      [--mail-host H] [--mail-port P] [--mail-cafile F]\n"
-    "  quorvel_setup show --ini PATH\n"
-    "  quorvel_setup hash-password PASS\n"
-    "  quorvel_setup --help\n"
+    "Usage: quorvel_setup write --ini PATH --server HOST --database NAME --password PASS [OPTION...]\n"
+    "  or:  quorvel_setup show --ini PATH\n"
+    "  or:  quorvel_setup hash-password PASS\n"
+    "  or:  quorvel_setup --help | --version\n"
+    "Writes and shows System_Control.ini, the settings file of quorvel_System.\n"
     "\n"
-    "write   stores the database server, name and password scrambled in section\n"
-    "        Sql_config (fresh seeds each time) and the other values in plain text,\n"
-    "        keeping every other entry of the file.\n"
-    "show    prints what the client reads: server, database, password, user, port,\n"
-    "        version, updater (one key=value a line).\n"
-    "hash-password  prints the argon2id hash string stored for an account password.\n";
+    "Commands:\n"
+    "  write           store the database server, name and password scrambled in\n"
+    "                  section Sql_config (fresh seeds each time) and the other\n"
+    "                  values in plain text, keeping every other entry of the file\n"
+    "  show            print what the client reads: server, database, password,\n"
+    "                  user, port, version, updater (one key=value a line)\n"
+    "  hash-password   print the argon2id hash string stored for an account password\n"
+    "\n"
+    "Options of write:\n"
+    "  --user USER       database user (the client's default: postgres)\n"
+    "  --port PORT       database port (the client's default: 5432)\n"
+    "  --version V       installed version, compared with the published one at start\n"
+    "  --updater FILE    updater program, relative to the client's folder\n"
+    "  --mail-host H     SMTP server for outgoing mail (implicit TLS)\n"
+    "  --mail-port P     its port (the client's default: 465)\n"
+    "  --mail-cafile F   extra CA certificate(s) trusted for the mail server\n";
 
 int usageError(const QString& message)
 {
@@ -103,6 +114,12 @@ int writeCommand(const QStringList& args)
                                    "settings file cannot hold")
                         .arg(it.key()));
     const QString ini = o.value(QStringLiteral("ini"));
+    // A user's first settings file goes to a folder that may not exist yet (~/.config/quorvel).
+    const QString folder = QFileInfo(ini).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        QTextStream(stderr) << "quorvel_setup: cannot create the folder " << folder << "\n";
+        return 1;
+    }
     const QString sql = QStringLiteral("Sql_config");
     try {
         // Every entry goes in one replacement of the file: a client starting
@@ -205,6 +222,10 @@ int main(int argc, char** argv)
     const QString cmd = args.takeFirst();
     if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h") || cmd == QLatin1String("help")) {
         QTextStream(stdout) << kUsage;
+        return 0;
+    }
+    if (cmd == QLatin1String("--version") || cmd == QLatin1String("-v")) {
+        QTextStream(stdout) << "quorvel_setup " << QUORVEL_VERSION << "\n";
         return 0;
     }
     if (cmd == QLatin1String("write"))

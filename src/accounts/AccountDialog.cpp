@@ -1,5 +1,7 @@
 #include "AccountDialog.h"
 
+#include "ErrorGuard.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -35,6 +37,19 @@ void refreshPasswordInputs(QWidget* window)
         QEvent styleChange(QEvent::StyleChange);
         QCoreApplication::sendEvent(edit, &styleChange);
     }
+}
+
+void LoadOnActivation::run(QWidget* window, const std::function<void()>& load)
+{
+    if (m_loading)
+        return;
+    if (m_skipNext) {
+        m_skipNext = false;
+        return;
+    }
+    m_loading = true;
+    m_skipNext = !guarded(window, load);
+    m_loading = false;
 }
 
 } // namespace quorvel

@@ -59,18 +59,7 @@ void TForgotPass_forms::changeEvent(QEvent* e)
 
 void TForgotPass_forms::FormActivate()
 {
-    // The error box of a failed load activates the window again when it
-    // closes: that activation does not load again, or a lasting fault would
-    // bring the box back for ever.
-    if (m_activating)
-        return;
-    if (m_skipActivation) {
-        m_skipActivation = false;
-        return;
-    }
-    m_activating = true;
-    m_skipActivation = !guarded(this, [&] { mail.LoadAccount(); });
-    m_activating = false;
+    m_loader.run(this, [&] { mail.LoadAccount(); });
 }
 
 void TForgotPass_forms::onUserNameEdited()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountDialog.h"
 #include "Mail.h"
 
 #include <QDialog>
@@ -34,8 +35,7 @@ private:
     QLineEdit* m_userNameEdit = nullptr;
     QPushButton* m_sendButton = nullptr; // "Send to email"
 
-    bool m_activating = false;
-    bool m_skipActivation = false;
+    LoadOnActivation m_loader;
 };
 
 } // namespace quorvel

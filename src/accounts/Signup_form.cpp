@@ -117,17 +117,7 @@ bool TSignup_forms::eventFilter(QObject* watched, QEvent* e)
 
 void TSignup_forms::FormActivate()
 {
-    // The error box of a failed load activates the window again when it
-    // closes: that activation does not load again, or a lasting fault would
-    // bring the box back for ever.
-    if (m_activating)
-        return;
-    if (m_skipActivation) {
-        m_skipActivation = false;
-        return;
-    }
-    m_activating = true;
-    m_skipActivation = !guarded(this, [&] {
+    m_loader.run(this, [&] {
         // The list is filled afresh; a pick made before stays picked.
         const QString picked = m_officeBox->currentIndex() >= 0 ? m_officeBox->currentText() : QString();
         const QStringList names = SignupRules::officeNames();
@@ -136,7 +126,6 @@ void TSignup_forms::FormActivate()
         m_officeBox->setCurrentIndex(picked.isNull() ? -1 : names.indexOf(picked));
         mail.LoadAccount();
     });
-    m_activating = false;
 }
 
 void TSignup_forms::onOfficeChosen()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountDialog.h"
 #include "Mail.h"
 
 #include <QDialog>
@@ -44,8 +45,7 @@ private:
     QLabel* m_sendingNotice = nullptr; // "Sending activation code to your email."
     QPushButton* m_signUpButton = nullptr;
 
-    bool m_activating = false;
-    bool m_skipActivation = false;
+    LoadOnActivation m_loader;
 };
 
 } // namespace quorvel

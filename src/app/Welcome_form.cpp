@@ -33,13 +33,13 @@ TWelcome_forms::TWelcome_forms(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(2);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 0); // marquee: a block running back and forth
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFixedHeight(17);
-    ProgressBar1->setAccessibleName(QStringLiteral("Loading"));
-    layout->addWidget(ProgressBar1);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar->setRange(0, 0); // marquee: a block running back and forth
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedHeight(17);
+    m_progressBar->setAccessibleName(QStringLiteral("Loading"));
+    layout->addWidget(m_progressBar);
     m_progressLabel = new QLabel(this);
     m_progressLabel->setObjectName(QStringLiteral("sLabel1"));
     QFont f = m_progressLabel->font();

@@ -17,8 +17,6 @@ class TWelcome_forms final : public QDialog
 public:
     explicit TWelcome_forms(QWidget* parent = nullptr);
 
-    QProgressBar* ProgressBar1 = nullptr;
-
     // Set to "ok" when the start-up work has completed.
     QString query_load;
 
@@ -32,11 +30,12 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    QLabel* m_progressLabel = nullptr;
-
     void UMMyMessage();
     void startUpCompletion();
     void startUpFailed(const QString& text);
+
+    QProgressBar* m_progressBar = nullptr;
+    QLabel* m_progressLabel = nullptr;
 
     bool m_activated = false;
     bool m_done = false;

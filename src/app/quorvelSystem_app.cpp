@@ -7,6 +7,7 @@
 #include "Errors.h"
 #include "Home_frame.h"
 #include "IniFiles.h"
+#include "InstallLayout.h"
 #include "MemoryTrim.h"
 #include "Office_frame.h"
 #include "PopupScaling.h"
@@ -128,14 +129,12 @@ TMainForm::TMainForm(QWidget* parent, const QString& iniName) : QMainWindow(pare
     connect(m_timedTask, &ClockTask::newData, this, &TMainForm::MSGNewData);
     m_timedTask->start();
 
-    // 3. Settings file beside the executable.
+    // 3. Settings file: beside the executable in a build tree, the user's own once installed.
     session().IniName =
-        iniName.isEmpty()
-            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("System_Control.ini"))
-            : iniName;
+        iniName.isEmpty() ? InstallLayout::settingsFile(InstallLayout::currentSources()) : iniName;
 
     // 4. Default skin folder and start skin.
-    m_skin.SkinDirectory = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Skins"));
+    m_skin.SkinDirectory = InstallLayout::skinDirectory(QCoreApplication::applicationDirPath());
     m_skin.SkinName = TSkinManager::kStartSkin;
     m_skinManager = new TSkinManager(this);
     m_skinManager->setObjectName(QStringLiteral("sSkinManager1"));

@@ -37,7 +37,7 @@ class TMainForm final : public QMainWindow, public MainShell
 public:
     static const QString kCaption;
 
-    // `iniName` overrides the settings file beside the executable (tests).
+    // `iniName` overrides the settings file the install layout names (command line, tests).
     explicit TMainForm(QWidget* parent = nullptr, const QString& iniName = {});
     ~TMainForm() override;
 

@@ -1,11 +1,13 @@
 #include "Activation_form.h"
 #include "DataConn.h"
 #include "ForgotPass_form.h"
+#include "InstallLayout.h"
 #include "QuorvelApplication.h"
 #include "ReconnectNotice.h"
 #include "ReportCommandLine.h"
 #include "Session.h"
 #include "SingleInstance.h"
+#include "StartOptions.h"
 #include "StartUp.h"
 #include "TransactionOp_Form.h"
 #include "Welcome_form.h"
@@ -13,27 +15,52 @@
 #include "quorvelSystem_app.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     using namespace quorvel;
-    // The headless report runs without a display and beside a running client.
-    const bool reportPdf = ReportCommandLine::requested(argc, argv);
-    if (reportPdf)
+    // Read before any window object exists: --help and --version need no display.
+    const StartOptions options = StartOptions::parse(StartOptions::fromArgv(argc, argv));
+    switch (options.action) {
+    case StartOptions::Action::Help:
+        std::fputs(StartOptions::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    case StartOptions::Action::Version:
+        std::fputs(StartOptions::versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case StartOptions::Action::Invalid:
+        std::fprintf(stderr, "quorvel_System: %s\n\n%s", options.error.toLocal8Bit().constData(),
+                     StartOptions::usage().toLocal8Bit().constData());
+        return 2;
+    case StartOptions::Action::Report:
+        // The headless report runs without a display and beside a running client.
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        break;
+    case StartOptions::Action::Window:
+        break;
+    }
     QuorvelApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel_System"));
-    if (reportPdf)
-        return ReportCommandLine::run(
-            QCoreApplication::arguments(),
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("System_Control.ini")));
+    if (options.action == StartOptions::Action::Report)
+        return ReportCommandLine::run(QCoreApplication::arguments(),
+                                      InstallLayout::settingsFile(InstallLayout::currentSources()));
+
+    // Ties the window to its menu entry and icon (Wayland asks by this name).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orlenacity.Quorvel"));
+
+    // An installed program's first start: the folder must exist for closing to write the file.
+    const QString iniName = InstallLayout::settingsFile(InstallLayout::currentSources(options.iniPath));
+    if (!QFileInfo::exists(iniName))
+        QDir().mkpath(QFileInfo(iniName).absolutePath());
 
     // A second start brings the running window forward and ends.
     SingleInstance single(QStringLiteral("TMainForm|") + TMainForm::kCaption);
     if (!single.claim())
         return 0;
 
-    TMainForm mainForm;
+    TMainForm mainForm(nullptr, iniName);
     QObject::connect(&single, &SingleInstance::raiseRequested, &mainForm, [&mainForm] {
         if (mainForm.isMinimized())
             mainForm.showNormal();

@@ -1,7 +1,6 @@
 #include "Office_frame.h"
 
 #include "AddOff_Form.h"
-#include "AdjustColumnWidths.h"
 #include "ButtonGuard.h"
 #include "DataConn.h"
 #include "ErrorGuard.h"
@@ -10,7 +9,6 @@
 #include "OfficeListModel.h"
 #include "OfficeRules.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,11 +22,7 @@ namespace quorvel {
 TOffice_frames::TOffice_frames(QWidget* parent) : TCustomInfoFrame(parent)
 {
     setObjectName(QStringLiteral("Office_frames"));
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("sEdit1"));
-    m_search->setPlaceholderText(QStringLiteral("Search"));
-    m_search->setAccessibleName(QStringLiteral("Search"));
-    m_search->setClearButtonEnabled(true);
+    m_search = searchEdit(this);
     m_search->setMinimumWidth(250);
 
     static const char* const buttonNames[3] = {"sButton1", "sButton2", "sButton3"};
@@ -37,7 +31,6 @@ TOffice_frames::TOffice_frames(QWidget* parent) : TCustomInfoFrame(parent)
     m_model = new OfficeListModel(this);
     m_model->setQueryModel(DataCon ? DataCon->Office_list->model() : nullptr);
     m_grid = listGrid(this, m_model, QStringLiteral("Offices"));
-    m_grid->installEventFilter(this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_search);
@@ -68,16 +61,6 @@ void TOffice_frames::AfterCreation()
     });
 }
 
-bool TOffice_frames::eventFilter(QObject* watched, QEvent* e)
-{
-    // The columns are fitted when the grid itself has its new size (the
-    // frame's own resize comes before its layout has sized the grid), and
-    // again once it is shown, when its row indicator counts.
-    if (watched == m_grid && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
-        AdjustColumnWidths(m_grid);
-    return TCustomInfoFrame::eventFilter(watched, e);
-}
-
 void TOffice_frames::onSearchEdited()
 {
     guarded(this, [&] {
@@ -88,10 +71,8 @@ void TOffice_frames::onSearchEdited()
 
 QString TOffice_frames::selectedOfficeId() const
 {
-    const QModelIndex current = m_grid->currentIndex();
-    if (!current.isValid() || !m_grid->selectionModel()->isRowSelected(current.row(), {}))
-        return {};
-    return m_model->fieldText(current.row(), QStringLiteral("officeid"));
+    const int row = selectedRow(m_grid);
+    return row < 0 ? QString() : m_model->fieldText(row, QStringLiteral("officeid"));
 }
 
 void TOffice_frames::onAddClicked()

@@ -29,9 +29,6 @@ public:
 
     OfficeListModel* listModel() const { return m_model; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private:
     QString selectedOfficeId() const;
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "EditorDialog.h"
 
+class QGridLayout;
 class QPushButton;
 
 namespace quorvel {
@@ -10,19 +11,18 @@ class AmountEdit;
 
 // The two amount editors share their window: one or two amount boxes with
 // bold captions and "Save" at the bottom right.
-class AmountEditorForm : public QDialog
+class AmountEditorForm : public EditorDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AmountEditorForm)
 public:
     QString ids; // the row's key (set by the chooser)
 
-    void FormActivate();
+    void FormActivate() override;
     void onSaveClicked();
 
 protected:
     AmountEditorForm(const QString& caption1, const QString& caption2, QWidget* parent);
-    void showEvent(QShowEvent* e) override;
     virtual void load() = 0;
     virtual void save() = 0;
 
@@ -32,7 +32,8 @@ protected:
     QPushButton* m_saveButton = nullptr;
 
 private:
-    bool m_loaded = false;
+    // A captioned amount box in `row` of `grid`.
+    static AmountEdit* amountRow(QGridLayout* grid, int row, const char* name, const QString& caption);
 };
 
 } // namespace quorvel

@@ -5,39 +5,19 @@
 #include "ErrorGuard.h"
 #include "Errors.h"
 #include "FormPlacement.h"
-#include "MainShell.h"
 #include "MessageBoxes.h"
 #include "ProgramColumns.h"
 #include "ProgramEntry.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace quorvel {
 
-namespace {
-QLabel* boldLabel(const QString& text, QWidget* buddy)
+TNewDevProg_Forms::TNewDevProg_Forms(QWidget* parent) : EditorDialog(parent)
 {
-    auto* l = new QLabel(text);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setBuddy(buddy);
-    return l;
-}
-} // namespace
-
-TNewDevProg_Forms::TNewDevProg_Forms(QWidget* parent) : QDialog(parent)
-{
-    setWindowTitle(QString());
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-
     m_budgetYearEdit = new QLineEdit;
     m_budgetYearEdit->setObjectName(QStringLiteral("sEdit1"));
     m_budgetYearEdit->setAccessibleName(QStringLiteral("Budget Year"));
@@ -69,51 +49,24 @@ TNewDevProg_Forms::TNewDevProg_Forms(QWidget* parent) : QDialog(parent)
     m_officeBox->setAccessibleName(QStringLiteral("Office"));
     m_officeBox->setFixedWidth(361);
     ChoiceOnly::install(m_officeBox);
-    m_saveButton = new QPushButton(QStringLiteral("Save"));
-    m_saveButton->setObjectName(QStringLiteral("sButton1"));
-    m_saveButton->setAccessibleName(QStringLiteral("Save"));
+    m_saveButton = makeSaveButton();
     m_saveButton->setFixedWidth(75);
-    m_saveButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton->setAutoDefault(false);
 
     auto* grid = new QGridLayout;
     int row = 0;
-    auto add = [&](const QString& caption, QWidget* w) {
-        grid->addWidget(boldLabel(caption, w), row, 0);
-        grid->addWidget(w, row++, 1, Qt::AlignLeft);
-    };
+    auto add = [&](const QString& caption, QWidget* w) { addRow(grid, row++, caption, w); };
     add(QStringLiteral("Budget Year : "), m_budgetYearEdit);
     add(QStringLiteral("Type : "), m_typeBox);
     add(QStringLiteral("Title  : "), m_titleEdit);
     add(QStringLiteral("Location  : "), m_locationEdit);
     add(QStringLiteral("Number of\nBeneficiarias : "), m_beneficiariesEdit);
     add(QStringLiteral("Office : "), m_officeBox);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_saveButton);
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(grid);
-    outer->addLayout(buttons);
-    setTabOrder(m_budgetYearEdit, m_typeBox);
-    setTabOrder(m_typeBox, m_titleEdit);
-    setTabOrder(m_titleEdit, m_locationEdit);
-    setTabOrder(m_locationEdit, m_beneficiariesEdit);
-    setTabOrder(m_beneficiariesEdit, m_officeBox);
-    setTabOrder(m_officeBox, m_saveButton);
+    layOut(grid, m_saveButton);
+    setTabChain({m_budgetYearEdit, m_typeBox, m_titleEdit, m_locationEdit, m_beneficiariesEdit, m_officeBox,
+                 m_saveButton});
 
     connect(m_officeBox, qOverload<int>(&QComboBox::activated), this, [this] { onOfficeChosen(); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { onSaveClicked(); });
-}
-
-void TNewDevProg_Forms::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    // Loading once on opening: the question box must not reset what was typed.
-    if (m_loaded)
-        return;
-    m_loaded = true;
-    centreOnMainWindow(this);
-    FormActivate();
 }
 
 void TNewDevProg_Forms::FormActivate()

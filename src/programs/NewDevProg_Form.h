@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "EditorDialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -10,7 +10,7 @@ namespace quorvel {
 
 // Enters a program or project ("save") or corrects the identifying fields of
 // one row ("edit"). Opened by the program list, modal, for one use.
-class TNewDevProg_Forms final : public QDialog
+class TNewDevProg_Forms final : public EditorDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TNewDevProg_Forms)
@@ -21,12 +21,9 @@ public:
     qint64 ids = 0;    // the row edited
     qint64 off_id = 0; // the chosen implementing office
 
-    void FormActivate();
+    void FormActivate() override;
     void onOfficeChosen();
     void onSaveClicked();
-
-protected:
-    void showEvent(QShowEvent* e) override;
 
 private:
     QLineEdit* m_budgetYearEdit = nullptr;
@@ -36,8 +33,6 @@ private:
     QLineEdit* m_beneficiariesEdit = nullptr;
     QComboBox* m_officeBox = nullptr;
     QPushButton* m_saveButton = nullptr; // "Save"
-
-    bool m_loaded = false;
 };
 
 } // namespace quorvel

@@ -6,7 +6,6 @@
 #include "ErrorGuard.h"
 #include "Errors.h"
 #include "FormPlacement.h"
-#include "MainShell.h"
 #include "MessageBoxes.h"
 #include "ProgramColumns.h"
 #include "StatusSave.h"
@@ -14,23 +13,20 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace quorvel {
 
 namespace {
-QLabel* captionLabel(const QString& text, QWidget* buddy, bool bold = true)
+// The small plain caption above the month and the year box.
+QLabel* smallCaption(const QString& text, QWidget* buddy)
 {
     auto* l = new QLabel(text);
     QFont f = l->font();
-    f.setBold(bold);
-    if (!bold)
-        f.setPointSizeF(f.pointSizeF() * 0.85);
+    f.setPointSizeF(f.pointSizeF() * 0.85);
     l->setFont(f);
     l->setBuddy(buddy);
     return l;
@@ -63,11 +59,8 @@ QString chosen(const QComboBox* c)
 } // namespace
 
 StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
-    : QDialog(parent), m_withAmounts(withAmounts)
+    : EditorDialog(parent), m_withAmounts(withAmounts)
 {
-    setWindowTitle(QString());
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-
     m_mechanismBox = choiceList("sComboBox4", QStringLiteral("Mechanism"),
                                 {QStringLiteral("Contract"), QStringLiteral("Administration")});
     m_beneficiariesEdit = new QLineEdit;
@@ -94,11 +87,7 @@ StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
         choiceList("sComboBox3", QStringLiteral("Project Status"),
                    {QStringLiteral("No implementation"), QStringLiteral("Initial"), QStringLiteral("Partial"),
                     QStringLiteral("Completed"), QStringLiteral("Reverted")});
-    m_saveButton = new QPushButton(QStringLiteral("Save"));
-    m_saveButton->setObjectName(QStringLiteral("sButton1"));
-    m_saveButton->setAccessibleName(QStringLiteral("Save"));
-    m_saveButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton->setAutoDefault(false);
+    m_saveButton = makeSaveButton();
     if (m_withAmounts) {
         m_appropriationEdit = amountBox("sCurrencyEdit1", QStringLiteral("Appropriation"));
         m_obligationEdit = amountBox("sCurrencyEdit2", QStringLiteral("Obligation"));
@@ -111,12 +100,7 @@ StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
 
     auto* grid = new QGridLayout;
     int row = 0;
-    auto add = [&](const QString& caption, QWidget* w) {
-        QLabel* l = captionLabel(caption, w);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(l, row, 0);
-        grid->addWidget(w, row++, 1, Qt::AlignLeft);
-    };
+    auto add = [&](const QString& caption, QWidget* w) { addRow(grid, row++, caption, w); };
     add(QStringLiteral("Mechanism : "), m_mechanismBox);
     add(QStringLiteral("Number of\nBeneficiarias : "), m_beneficiariesEdit);
     if (m_withAmounts) {
@@ -130,8 +114,8 @@ StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
     m_estimatedPeriodLabel->setObjectName(QStringLiteral("sLabel1"));
     m_estimatedPeriodLabel->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     auto* period = new QGridLayout;
-    period->addWidget(captionLabel(QStringLiteral("Month "), m_monthBox, false), 0, 0);
-    period->addWidget(captionLabel(QStringLiteral("Year"), m_yearEdit, false), 0, 1);
+    period->addWidget(smallCaption(QStringLiteral("Month "), m_monthBox), 0, 0);
+    period->addWidget(smallCaption(QStringLiteral("Year"), m_yearEdit), 0, 1);
     period->addWidget(m_monthBox, 1, 0);
     period->addWidget(m_yearEdit, 1, 1);
     grid->addWidget(m_estimatedPeriodLabel, row, 0);
@@ -143,35 +127,17 @@ StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
     grid->addWidget(m_remarksMemo, row++, 1, Qt::AlignLeft);
     add(QStringLiteral("Project Status : "), m_statusBox);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_saveButton);
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(grid);
-    outer->addStretch();
-    outer->addLayout(buttons);
+    layOut(grid, m_saveButton);
 
     QList<QWidget*> order{m_mechanismBox, m_beneficiariesEdit};
     if (m_withAmounts)
         order << m_appropriationEdit << m_obligationEdit << m_disbursementEdit;
     order << m_quarterBox << m_monthBox << m_yearEdit << m_remarksMemo << m_statusBox << m_saveButton;
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain(order);
     resize(380, m_withAmounts ? 468 : 358);
 
     connect(m_quarterBox, qOverload<int>(&QComboBox::activated), this, [this] { onQuarterChosen(); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { onSaveClicked(); });
-}
-
-void StatusEditorForm::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    // Loaded once on opening; the question box must not reset what was chosen.
-    if (m_loaded)
-        return;
-    m_loaded = true;
-    centreOnMainWindow(this);
-    FormActivate();
 }
 
 void StatusEditorForm::FormActivate()

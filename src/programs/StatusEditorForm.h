@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "EditorDialog.h"
 
 class QComboBox;
 class QLabel;
@@ -14,7 +14,7 @@ class AmountEdit;
 
 // The quarterly status editor shared by TMoreDetail_Forms and
 // TFullControl_forms; the second adds the three amounts to the same save.
-class StatusEditorForm : public QDialog
+class StatusEditorForm : public EditorDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StatusEditorForm)
@@ -25,13 +25,12 @@ public:
     QString years;      // the server's year, read on opening
     QString check_year; // the row's year stamp on opening
 
-    void FormActivate();
+    void FormActivate() override;
     void onQuarterChosen();
     void onSaveClicked();
 
 protected:
     StatusEditorForm(bool withAmounts, QWidget* parent);
-    void showEvent(QShowEvent* e) override;
 
 private:
     QComboBox* m_mechanismBox = nullptr;
@@ -50,7 +49,6 @@ private:
     void lockFinishedChain();
 
     const bool m_withAmounts;
-    bool m_loaded = false;
 };
 
 } // namespace quorvel

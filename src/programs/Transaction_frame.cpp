@@ -1,6 +1,5 @@
 #include "Transaction_frame.h"
 
-#include "AdjustColumnWidths.h"
 #include "ButtonGuard.h"
 #include "ChainRules.h"
 #include "DataConn.h"
@@ -49,12 +48,8 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     QFont small = m_searchLabel->font();
     small.setPixelSize(9);
     m_searchLabel->setFont(small);
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("sEdit1"));
-    m_search->setPlaceholderText(QStringLiteral("Search"));
-    m_search->setAccessibleName(QStringLiteral("Search"));
+    m_search = searchEdit(this);
     m_search->setAccessibleDescription(m_searchLabel->text());
-    m_search->setClearButtonEnabled(true);
 
     m_officeLabel = new QLabel(QStringLiteral("Office : "), this);
     QFont bold = m_officeLabel->font();
@@ -87,7 +82,7 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     m_grid->verticalHeader()->setDefaultSectionSize(17);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->setItemDelegate(new TransactionRowDelegate(m_grid));
-    // Enter on a row does what a click does; the columns follow the grid's size.
+    // Enter on a row does what a click does.
     m_grid->installEventFilter(this);
 
     auto* searchBox = new QVBoxLayout;
@@ -178,11 +173,6 @@ bool TTransaction_frames::eventFilter(QObject* watched, QEvent* e)
     if (watched == m_office && e->type() == QEvent::KeyPress &&
         !static_cast<QKeyEvent*>(e)->text().trimmed().isEmpty())
         return true;
-    // The columns are fitted when the grid itself has its new size (the
-    // frame's own resize comes before its layout has sized the grid), and
-    // again once it is shown, when its row indicator counts.
-    if (watched == m_grid && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
-        AdjustColumnWidths(m_grid);
     if (watched == m_grid && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         const QModelIndex current = m_grid->currentIndex();
@@ -229,12 +219,19 @@ void TTransaction_frames::onSearchEntered()
     });
 }
 
-int TTransaction_frames::selectedRow() const
+qint64 TTransaction_frames::selectedKey() const
 {
-    const QModelIndex current = m_grid->currentIndex();
-    if (!current.isValid() || !m_grid->selectionModel()->isRowSelected(current.row(), {}))
-        return -1;
-    return current.row();
+    const int row = selectedRow(m_grid);
+    return row < 0 ? 0 : m_model->fieldText(row, QStringLiteral("dev_progid")).toLongLong();
+}
+
+void TTransaction_frames::openEntryForm(const QString& status, qint64 key)
+{
+    auto* form = new TNewDevProg_Forms;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->status = status;
+    form->ids = key;
+    form->exec();
 }
 
 void TTransaction_frames::onRowClicked(const QModelIndex& index)
@@ -280,39 +277,22 @@ void TTransaction_frames::openRow(const QModelIndex& index, const QPoint& at)
 void TTransaction_frames::onAddClicked()
 {
     ButtonGuard busy(m_addButton);
-    guarded(this, [&] {
-        auto* form = new TNewDevProg_Forms;
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->status = QStringLiteral("save");
-        form->exec();
-    });
+    guarded(this, [&] { openEntryForm(QStringLiteral("save"), 0); });
 }
 
 void TTransaction_frames::onEditClicked()
 {
     ButtonGuard busy(m_editButton);
-    const int row = selectedRow();
-    if (row < 0)
-        return;
-    const qint64 key = m_model->fieldText(row, QStringLiteral("dev_progid")).toLongLong();
+    const qint64 key = selectedKey();
     if (key == 0)
         return;
-    guarded(this, [&] {
-        auto* form = new TNewDevProg_Forms;
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->status = QStringLiteral("edit");
-        form->ids = key;
-        form->exec();
-    });
+    guarded(this, [&] { openEntryForm(QStringLiteral("edit"), key); });
 }
 
 void TTransaction_frames::onDeleteClicked()
 {
     ButtonGuard busy(m_deleteButton);
-    const int row = selectedRow();
-    if (row < 0)
-        return;
-    const qint64 key = m_model->fieldText(row, QStringLiteral("dev_progid")).toLongLong();
+    const qint64 key = selectedKey();
     if (key == 0)
         return;
     guarded(this, [&] {

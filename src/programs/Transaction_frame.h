@@ -51,7 +51,10 @@ private:
     // A click on a row, or Enter on it: `at` is where the chooser opens.
     void openRow(const QModelIndex& index, const QPoint& at);
     void reload(const QString& suffix, const QVariantMap& params);
-    int selectedRow() const;
+    // The selected row's key, 0 when no row is selected.
+    qint64 selectedKey() const;
+    // The entry form, modal: "save" for a new program, "edit" for row `key`.
+    void openEntryForm(const QString& status, qint64 key);
     void refreshList();
 
     QLabel* m_searchLabel = nullptr;

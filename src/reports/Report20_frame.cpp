@@ -49,9 +49,9 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
     m_yearBox->setObjectName(QStringLiteral("sComboBox1"));
     m_yearBox->setGeometry(59, 21, 96, 22);
     m_yearBox->setAccessibleName(QStringLiteral("Year"));
-    yearLabel = boldLabel(QStringLiteral("Year : "), this);
-    yearLabel->setBuddy(m_yearBox);
-    yearLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_yearLabel = boldLabel(QStringLiteral("Year : "), this);
+    m_yearLabel->setBuddy(m_yearBox);
+    m_yearLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_quarterBox = new QComboBox(this);
     m_quarterBox->setObjectName(QStringLiteral("sComboBox2"));
@@ -59,17 +59,17 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
     m_quarterBox->setAccessibleName(QStringLiteral("Quarter"));
     m_quarterBox->addItems(Report20Rules::quarters());
     m_quarterBox->setCurrentIndex(-1);
-    quarterLabel = boldLabel(QStringLiteral("Quarter : "), this);
-    quarterLabel->setBuddy(m_quarterBox);
-    quarterLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_quarterLabel = boldLabel(QStringLiteral("Quarter : "), this);
+    m_quarterLabel->setBuddy(m_quarterBox);
+    m_quarterLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_officeBox = new QComboBox(this);
     m_officeBox->setObjectName(QStringLiteral("sComboBox3"));
     m_officeBox->setGeometry(59, 52, 318, 22);
     m_officeBox->setAccessibleName(QStringLiteral("Office"));
-    officeLabel = boldLabel(QStringLiteral("Office : "), this);
-    officeLabel->setBuddy(m_officeBox);
-    officeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_officeLabel = boldLabel(QStringLiteral("Office : "), this);
+    m_officeLabel->setBuddy(m_officeBox);
+    m_officeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     for (QComboBox* c : {m_yearBox, m_quarterBox, m_officeBox}) {
         c->installEventFilter(this);
@@ -81,94 +81,93 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
     connect(m_officeBox, &QComboBox::activated, this,
             [this] { guarded(this, [this] { onOfficeChosen(); }); });
 
-    pnlPreviewBar = new QFrame(this);
-    pnlPreviewBar->setObjectName(QStringLiteral("pnlPreviewBar"));
-    pnlPreviewBar->setFrameShape(QFrame::NoFrame);
-    pnlPreviewBar->setGeometry(407, 33, 371 + 40, 25);
-    pnlPreviewBar->setFocusPolicy(Qt::ClickFocus);
-    pnlPreviewBar->setAccessibleName(QStringLiteral("Preview bar"));
+    m_previewBar = new QFrame(this);
+    m_previewBar->setObjectName(QStringLiteral("pnlPreviewBar"));
+    m_previewBar->setFrameShape(QFrame::NoFrame);
+    m_previewBar->setGeometry(407, 33, 371 + 40, 25);
+    m_previewBar->setFocusPolicy(Qt::ClickFocus);
+    m_previewBar->setAccessibleName(QStringLiteral("Preview bar"));
 
-    spbPreviewPrint =
-        makeButton("spbPreviewPrint", 12, 23, QStringLiteral("Print Report"), PreviewIcon::Print);
-    spbPreviewWhole =
+    m_printButton = makeButton("spbPreviewPrint", 12, 23, QStringLiteral("Print Report"), PreviewIcon::Print);
+    m_wholePageButton =
         makeButton("spbPreviewWhole", 38, 22, QStringLiteral("Whole Page"), PreviewIcon::WholePage);
-    spbPreviewWidth =
+    m_pageWidthButton =
         makeButton("spbPreviewWidth", 61, 23, QStringLiteral("Page Width"), PreviewIcon::PageWidth);
-    spbPreview100Percent =
+    m_fullSizeButton =
         makeButton("spbPreview100Percent", 89, 23, QStringLiteral("100 %"), PreviewIcon::Zoom100);
-    spbPreviewFirst =
+    m_firstPageButton =
         makeButton("spbPreviewFirst", 117, 23, QStringLiteral("First Page"), PreviewIcon::First);
-    spbPreviewPrior =
+    m_priorPageButton =
         makeButton("spbPreviewPrior", 143, 23, QStringLiteral("Prior Page"), PreviewIcon::Prior);
-    mskPreviewPage = new QLineEdit(pnlPreviewBar);
-    mskPreviewPage->setObjectName(QStringLiteral("mskPreviewPage"));
-    mskPreviewPage->setGeometry(171, 1, 34, 22);
-    mskPreviewPage->setAlignment(Qt::AlignCenter);
-    mskPreviewPage->setAccessibleName(QStringLiteral("Page number"));
-    mskPreviewPage->installEventFilter(this);
-    spbPreviewNext = makeButton("spbPreviewNext", 211, 22, QStringLiteral("Next Page"), PreviewIcon::Next);
-    spbPreviewLast = makeButton("spbPreviewLast", 235, 22, QStringLiteral("Last Page"), PreviewIcon::Last);
-    mskPreviewPercentage = new QLineEdit(pnlPreviewBar);
-    mskPreviewPercentage->setObjectName(QStringLiteral("mskPreviewPercentage"));
+    m_pageBox = new QLineEdit(m_previewBar);
+    m_pageBox->setObjectName(QStringLiteral("mskPreviewPage"));
+    m_pageBox->setGeometry(171, 1, 34, 22);
+    m_pageBox->setAlignment(Qt::AlignCenter);
+    m_pageBox->setAccessibleName(QStringLiteral("Page number"));
+    m_pageBox->installEventFilter(this);
+    m_nextPageButton = makeButton("spbPreviewNext", 211, 22, QStringLiteral("Next Page"), PreviewIcon::Next);
+    m_lastPageButton = makeButton("spbPreviewLast", 235, 22, QStringLiteral("Last Page"), PreviewIcon::Last);
+    m_zoomBox = new QLineEdit(m_previewBar);
+    m_zoomBox->setObjectName(QStringLiteral("mskPreviewPercentage"));
     // Wide enough for "250 %" inside any skin's padding.
-    mskPreviewPercentage->setGeometry(264, 1, 53, 22);
+    m_zoomBox->setGeometry(264, 1, 53, 22);
     // Up to three digits and a fixed " %" that is display only.
-    mskPreviewPercentage->setInputMask(QStringLiteral("000 %; "));
-    mskPreviewPercentage->setFocusPolicy(Qt::ClickFocus);
-    mskPreviewPercentage->setAccessibleName(QStringLiteral("Zoom percentage"));
-    mskPreviewPercentage->clear();
-    spbPreviewSavePdf =
+    m_zoomBox->setInputMask(QStringLiteral("000 %; "));
+    m_zoomBox->setFocusPolicy(Qt::ClickFocus);
+    m_zoomBox->setAccessibleName(QStringLiteral("Zoom percentage"));
+    m_zoomBox->clear();
+    m_savePdfButton =
         makeButton("spbPreviewSavePdf", 322, 23, QStringLiteral("Save as PDF"), PreviewIcon::SavePdf);
 
-    for (QToolButton* b : {spbPreviewWhole, spbPreviewWidth, spbPreview100Percent})
+    for (QToolButton* b : {m_wholePageButton, m_pageWidthButton, m_fullSizeButton})
         b->setCheckable(true);
-    spbPreview100Percent->setChecked(true);
+    m_fullSizeButton->setChecked(true);
 
     placeChoices();
 
-    ppViewer1 = new ReportViewer(this);
-    ppViewer1->setGeometry(13, 88, 732, 385);
-    ppViewer1->setBackgroundRole(QPalette::Dark);
+    m_viewer = new ReportViewer(this);
+    m_viewer->setGeometry(13, 88, 732, 385);
+    m_viewer->setBackgroundRole(QPalette::Dark);
 
-    connect(spbPreviewPrint, &QToolButton::clicked, this, [this] {
-        ButtonGuard busy(spbPreviewPrint);
-        guarded(this, [this] { ppViewer1->Print(); });
+    connect(m_printButton, &QToolButton::clicked, this, [this] {
+        ButtonGuard busy(m_printButton);
+        guarded(this, [this] { m_viewer->Print(); });
     });
-    connect(spbPreviewWhole, &QToolButton::clicked, this,
-            [this] { guarded(this, [this] { spbPreviewWholeClick(); }); });
-    connect(spbPreviewWidth, &QToolButton::clicked, this,
-            [this] { guarded(this, [this] { spbPreviewWidthClick(); }); });
-    connect(spbPreview100Percent, &QToolButton::clicked, this,
-            [this] { guarded(this, [this] { spbPreview100PercentClick(); }); });
-    connect(spbPreviewFirst, &QToolButton::clicked, this, [this] { ppViewer1->FirstPage(); });
-    connect(spbPreviewPrior, &QToolButton::clicked, this, [this] { ppViewer1->PriorPage(); });
-    connect(spbPreviewNext, &QToolButton::clicked, this, [this] { ppViewer1->NextPage(); });
-    connect(spbPreviewLast, &QToolButton::clicked, this, [this] { ppViewer1->LastPage(); });
-    connect(spbPreviewSavePdf, &QToolButton::clicked, this, [this] {
-        ButtonGuard busy(spbPreviewSavePdf);
-        guarded(this, [this] { spbPreviewSavePdfClick(); });
+    connect(m_wholePageButton, &QToolButton::clicked, this,
+            [this] { guarded(this, [this] { onWholePageClicked(); }); });
+    connect(m_pageWidthButton, &QToolButton::clicked, this,
+            [this] { guarded(this, [this] { onPageWidthClicked(); }); });
+    connect(m_fullSizeButton, &QToolButton::clicked, this,
+            [this] { guarded(this, [this] { onFullSizeClicked(); }); });
+    connect(m_firstPageButton, &QToolButton::clicked, this, [this] { m_viewer->FirstPage(); });
+    connect(m_priorPageButton, &QToolButton::clicked, this, [this] { m_viewer->PriorPage(); });
+    connect(m_nextPageButton, &QToolButton::clicked, this, [this] { m_viewer->NextPage(); });
+    connect(m_lastPageButton, &QToolButton::clicked, this, [this] { m_viewer->LastPage(); });
+    connect(m_savePdfButton, &QToolButton::clicked, this, [this] {
+        ButtonGuard busy(m_savePdfButton);
+        guarded(this, [this] { onSavePdfClicked(); });
     });
-    connect(mskPreviewPage, &QLineEdit::textChanged, this,
-            [this] { guarded(this, [this] { mskPreviewPageChange(); }); });
-    connect(mskPreviewPercentage, &QLineEdit::returnPressed, this,
-            [this] { guarded(this, [this] { mskPreviewPercentageEnter(); }); });
-    connect(ppViewer1, &ReportViewer::PageChange, this,
-            [this] { guarded(this, [this] { ppViewer1PageChange(); }); });
-    connect(ppViewer1, &ReportViewer::PrintStateChange, this, [this] { ppViewer1PrintStateChange(); });
+    connect(m_pageBox, &QLineEdit::textChanged, this,
+            [this] { guarded(this, [this] { onPageNumberEdited(); }); });
+    connect(m_zoomBox, &QLineEdit::returnPressed, this,
+            [this] { guarded(this, [this] { onZoomEntered(); }); });
+    connect(m_viewer, &ReportViewer::PageChange, this,
+            [this] { guarded(this, [this] { onViewerPageChanged(); }); });
+    connect(m_viewer, &ReportViewer::PrintStateChange, this, [this] { onViewerPrintStateChanged(); });
 
     setTabOrder(m_yearBox, m_quarterBox);
     setTabOrder(m_quarterBox, m_officeBox);
-    setTabOrder(m_officeBox, spbPreviewPrint);
-    setTabOrder(spbPreviewPrint, spbPreviewWhole);
-    setTabOrder(spbPreviewWhole, spbPreviewWidth);
-    setTabOrder(spbPreviewWidth, spbPreview100Percent);
-    setTabOrder(spbPreview100Percent, spbPreviewFirst);
-    setTabOrder(spbPreviewFirst, spbPreviewPrior);
-    setTabOrder(spbPreviewPrior, mskPreviewPage);
-    setTabOrder(mskPreviewPage, spbPreviewNext);
-    setTabOrder(spbPreviewNext, spbPreviewLast);
-    setTabOrder(spbPreviewLast, spbPreviewSavePdf);
-    setTabOrder(spbPreviewSavePdf, ppViewer1);
+    setTabOrder(m_officeBox, m_printButton);
+    setTabOrder(m_printButton, m_wholePageButton);
+    setTabOrder(m_wholePageButton, m_pageWidthButton);
+    setTabOrder(m_pageWidthButton, m_fullSizeButton);
+    setTabOrder(m_fullSizeButton, m_firstPageButton);
+    setTabOrder(m_firstPageButton, m_priorPageButton);
+    setTabOrder(m_priorPageButton, m_pageBox);
+    setTabOrder(m_pageBox, m_nextPageButton);
+    setTabOrder(m_nextPageButton, m_lastPageButton);
+    setTabOrder(m_lastPageButton, m_savePdfButton);
+    setTabOrder(m_savePdfButton, m_viewer);
 
     AfterConstruction();
 }
@@ -178,7 +177,7 @@ TReport20_frames::~TReport20_frames() = default;
 QToolButton* TReport20_frames::makeButton(const char* name, int x, int width, const QString& hint,
                                           PreviewIcon icon)
 {
-    auto* b = new QToolButton(pnlPreviewBar);
+    auto* b = new QToolButton(m_previewBar);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(x, 0, width, 24);
     b->setAutoRaise(true);
@@ -193,19 +192,19 @@ QToolButton* TReport20_frames::makeButton(const char* name, int x, int width, co
 // need more room in the font in use; then they move right just enough.
 void TReport20_frames::placeChoices()
 {
-    const int captions = std::max(yearLabel->sizeHint().width(), officeLabel->sizeHint().width());
+    const int captions = std::max(m_yearLabel->sizeHint().width(), m_officeLabel->sizeHint().width());
     const int left = std::max(59, captions + 6);
     const int shift = left - 59;
     m_yearBox->move(left, 21);
     m_officeBox->move(left, 52);
-    yearLabel->setGeometry(0, 21, left - 2, 22);
-    officeLabel->setGeometry(0, 52, left - 2, 22);
-    const int quarterWidth = quarterLabel->sizeHint().width();
+    m_yearLabel->setGeometry(0, 21, left - 2, 22);
+    m_officeLabel->setGeometry(0, 52, left - 2, 22);
+    const int quarterWidth = m_quarterLabel->sizeHint().width();
     const int quarterLeft = std::max(241 + shift, m_yearBox->geometry().right() + quarterWidth + 10);
     m_quarterBox->move(quarterLeft, 21);
-    quarterLabel->setGeometry(quarterLeft - quarterWidth - 4, 21, quarterWidth + 2, 22);
+    m_quarterLabel->setGeometry(quarterLeft - quarterWidth - 4, 21, quarterWidth + 2, 22);
     m_officeBox->resize(m_quarterBox->geometry().right() - left + 1, 22);
-    pnlPreviewBar->move(std::max(407, m_quarterBox->geometry().right() + 30), 33);
+    m_previewBar->move(std::max(407, m_quarterBox->geometry().right() + 30), 33);
 }
 
 void TReport20_frames::AfterConstruction()
@@ -224,8 +223,8 @@ void TReport20_frames::resizeEvent(QResizeEvent* event)
 {
     TCustomInfoFrame::resizeEvent(event);
     // The viewer is anchored to all four sides of the frame.
-    ppViewer1->setGeometry(13, 88, std::max(50, width() - 13 - (809 - 745)),
-                           std::max(50, height() - 88 - (502 - 473)));
+    m_viewer->setGeometry(13, 88, std::max(50, width() - 13 - (809 - 745)),
+                          std::max(50, height() - 88 - (502 - 473)));
 }
 
 bool TReport20_frames::eventFilter(QObject* watched, QEvent* event)
@@ -236,9 +235,9 @@ bool TReport20_frames::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_yearBox || watched == m_quarterBox || watched == m_officeBox ||
         watched == m_yearBox->view() || watched == m_quarterBox->view() || watched == m_officeBox->view())
         return isCharacterKey(key); // lists change only by picking an item
-    if (watched == mskPreviewPage) {
+    if (watched == m_pageBox) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            guarded(this, [this] { mskPreviewPageChange(); });
+            guarded(this, [this] { onPageNumberEdited(); });
             return true;
         }
         if (key->key() == Qt::Key_Backspace)
@@ -252,13 +251,13 @@ bool TReport20_frames::eventFilter(QObject* watched, QEvent* event)
 
 void TReport20_frames::render()
 {
-    ppViewer1->setBusy(true);
+    m_viewer->setBusy(true);
     struct Idle
     {
         ReportViewer* v;
         ~Idle() { v->setBusy(false); }
-    } idle{ppViewer1};
-    ppViewer1->setReport(Dep20Report().PrintToDevices());
+    } idle{m_viewer};
+    m_viewer->setReport(Dep20Report().PrintToDevices());
 }
 
 void TReport20_frames::onYearChosen()
@@ -293,57 +292,57 @@ void TReport20_frames::onOfficeChosen()
 
 void TReport20_frames::pressZoomButton(QToolButton* pressed)
 {
-    for (QToolButton* b : {spbPreviewWhole, spbPreviewWidth, spbPreview100Percent})
+    for (QToolButton* b : {m_wholePageButton, m_pageWidthButton, m_fullSizeButton})
         b->setChecked(b == pressed);
 }
 
-void TReport20_frames::mskPreviewPercentageEnter()
+void TReport20_frames::onZoomEntered()
 {
-    ppViewer1->setZoomPercentage(Report20Rules::zoomFromText(mskPreviewPercentage->text()));
+    m_viewer->setZoomPercentage(Report20Rules::zoomFromText(m_zoomBox->text()));
     pressZoomButton(nullptr);
-    mskPreviewPercentage->setText(QString::number(ppViewer1->CalculatedZoom()));
+    m_zoomBox->setText(QString::number(m_viewer->CalculatedZoom()));
 }
 
-void TReport20_frames::mskPreviewPageChange()
+void TReport20_frames::onPageNumberEdited()
 {
-    if (mskPreviewPage->text().isEmpty()) {
-        mskPreviewPage->setText(QStringLiteral("1")); // its own change goes to the page
+    if (m_pageBox->text().isEmpty()) {
+        m_pageBox->setText(QStringLiteral("1")); // its own change goes to the page
         return;
     }
     bool ok = false;
-    const int page = mskPreviewPage->text().toInt(&ok);
+    const int page = m_pageBox->text().toInt(&ok);
     if (!ok)
-        throw QuorvelError(QStringLiteral("'%1' is not a valid integer value").arg(mskPreviewPage->text()));
-    ppViewer1->GotoPage(page);
+        throw QuorvelError(QStringLiteral("'%1' is not a valid integer value").arg(m_pageBox->text()));
+    m_viewer->GotoPage(page);
 }
 
-void TReport20_frames::spbPreviewWholeClick()
+void TReport20_frames::onWholePageClicked()
 {
-    pressZoomButton(spbPreviewWhole);
-    ppViewer1->setZoomSetting(ReportViewer::zsWholePage);
-    mskPreviewPercentage->setText(QString::number(ppViewer1->CalculatedZoom()));
-    pnlPreviewBar->setFocus();
+    pressZoomButton(m_wholePageButton);
+    m_viewer->setZoomSetting(ReportViewer::zsWholePage);
+    m_zoomBox->setText(QString::number(m_viewer->CalculatedZoom()));
+    m_previewBar->setFocus();
 }
 
-void TReport20_frames::spbPreviewWidthClick()
+void TReport20_frames::onPageWidthClicked()
 {
-    pressZoomButton(spbPreviewWidth);
-    ppViewer1->setZoomSetting(ReportViewer::zsPageWidth);
-    mskPreviewPercentage->setText(QString::number(ppViewer1->CalculatedZoom()));
-    pnlPreviewBar->setFocus();
+    pressZoomButton(m_pageWidthButton);
+    m_viewer->setZoomSetting(ReportViewer::zsPageWidth);
+    m_zoomBox->setText(QString::number(m_viewer->CalculatedZoom()));
+    m_previewBar->setFocus();
 }
 
-void TReport20_frames::spbPreview100PercentClick()
+void TReport20_frames::onFullSizeClicked()
 {
-    pressZoomButton(spbPreview100Percent);
-    ppViewer1->setZoomSetting(ReportViewer::zs100Percent);
-    mskPreviewPercentage->setText(QString::number(ppViewer1->CalculatedZoom()));
-    pnlPreviewBar->setFocus();
+    pressZoomButton(m_fullSizeButton);
+    m_viewer->setZoomSetting(ReportViewer::zs100Percent);
+    m_zoomBox->setText(QString::number(m_viewer->CalculatedZoom()));
+    m_previewBar->setFocus();
 }
 
-void TReport20_frames::spbPreviewSavePdfClick()
+void TReport20_frames::onSavePdfClicked()
 {
-    if (!ppViewer1->report() || ppViewer1->Busy())
+    if (!m_viewer->report() || m_viewer->Busy())
         return;
     QString fileName =
         QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QStringLiteral("Report.pdf"),
@@ -357,29 +356,29 @@ void TReport20_frames::spbPreviewSavePdfClick()
 
 void TReport20_frames::savePdf(const QString& fileName)
 {
-    if (!ppViewer1->report())
+    if (!m_viewer->report())
         return;
-    ppViewer1->setBusy(true);
+    m_viewer->setBusy(true);
     struct Idle
     {
         ReportViewer* v;
         ~Idle() { v->setBusy(false); }
-    } idle{ppViewer1};
-    writeReportPdf(*ppViewer1->report(), fileName);
+    } idle{m_viewer};
+    writeReportPdf(*m_viewer->report(), fileName);
 }
 
-void TReport20_frames::ppViewer1PageChange()
+void TReport20_frames::onViewerPageChanged()
 {
-    mskPreviewPage->setText(QString::number(ppViewer1->AbsolutePageNo()));
-    mskPreviewPercentage->setText(QString::number(ppViewer1->CalculatedZoom()));
+    m_pageBox->setText(QString::number(m_viewer->AbsolutePageNo()));
+    m_zoomBox->setText(QString::number(m_viewer->CalculatedZoom()));
 }
 
-void TReport20_frames::ppViewer1PrintStateChange()
+void TReport20_frames::onViewerPrintStateChanged()
 {
-    const bool busy = ppViewer1->Busy();
-    mskPreviewPercentage->setEnabled(!busy);
-    mskPreviewPage->setEnabled(!busy);
-    for (QWidget* w : {static_cast<QWidget*>(pnlPreviewBar), static_cast<QWidget*>(ppViewer1)}) {
+    const bool busy = m_viewer->Busy();
+    m_zoomBox->setEnabled(!busy);
+    m_pageBox->setEnabled(!busy);
+    for (QWidget* w : {static_cast<QWidget*>(m_previewBar), static_cast<QWidget*>(m_viewer)}) {
         if (busy)
             w->setCursor(Qt::WaitCursor);
         else

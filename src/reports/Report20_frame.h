@@ -22,54 +22,56 @@ public:
     Q_INVOKABLE explicit TReport20_frames(QWidget* parent = nullptr);
     ~TReport20_frames() override;
 
-    QLabel* yearLabel = nullptr;
-    QLabel* quarterLabel = nullptr;
-    QLabel* officeLabel = nullptr;
-    QFrame* pnlPreviewBar = nullptr;
-    QToolButton* spbPreviewPrint = nullptr;
-    QToolButton* spbPreviewWhole = nullptr;
-    QToolButton* spbPreviewWidth = nullptr;
-    QToolButton* spbPreview100Percent = nullptr;
-    QToolButton* spbPreviewFirst = nullptr;
-    QToolButton* spbPreviewPrior = nullptr;
-    QLineEdit* mskPreviewPage = nullptr;
-    QToolButton* spbPreviewNext = nullptr;
-    QToolButton* spbPreviewLast = nullptr;
-    QLineEdit* mskPreviewPercentage = nullptr;
-    QToolButton* spbPreviewSavePdf = nullptr;
-    ReportViewer* ppViewer1 = nullptr;
+    // The preview, for the tests' look at the shown report.
+    ReportViewer* viewer() const { return m_viewer; }
 
     // The choice handlers (a pick in the list, by mouse or arrow keys).
     void onYearChosen();
     void onQuarterChosen();
     void onOfficeChosen();
     // Enter in the zoom box.
-    void mskPreviewPercentageEnter();
+    void onZoomEntered();
     // A change of the page box's text.
-    void mskPreviewPageChange();
-    void spbPreviewWholeClick();
-    void spbPreviewWidthClick();
-    void spbPreview100PercentClick();
-    void spbPreviewSavePdfClick();
+    void onPageNumberEdited();
+    void onWholePageClicked();
+    void onPageWidthClicked();
+    void onFullSizeClicked();
+    void onSavePdfClicked();
     // Writes the shown report to a file chosen by the caller (the button asks).
     void savePdf(const QString& fileName);
-    void ppViewer1PageChange();
-    void ppViewer1PrintStateChange();
+    void onViewerPageChanged();
+    void onViewerPrintStateChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QComboBox* m_yearBox = nullptr;
-    QComboBox* m_quarterBox = nullptr;
-    QComboBox* m_officeBox = nullptr;
-
     QToolButton* makeButton(const char* name, int x, int width, const QString& hint, PreviewIcon icon);
     void placeChoices();
     void render();
     void pressZoomButton(QToolButton* pressed);
     void AfterConstruction();
+
+    QLabel* m_yearLabel = nullptr;
+    QLabel* m_quarterLabel = nullptr;
+    QLabel* m_officeLabel = nullptr;
+    QComboBox* m_yearBox = nullptr;
+    QComboBox* m_quarterBox = nullptr;
+    QComboBox* m_officeBox = nullptr;
+    QFrame* m_previewBar = nullptr;
+    QToolButton* m_printButton = nullptr;
+    QToolButton* m_wholePageButton = nullptr;
+    QToolButton* m_pageWidthButton = nullptr;
+    QToolButton* m_fullSizeButton = nullptr;
+    QToolButton* m_firstPageButton = nullptr;
+    QToolButton* m_priorPageButton = nullptr;
+    QLineEdit* m_pageBox = nullptr;
+    QToolButton* m_nextPageButton = nullptr;
+    QToolButton* m_lastPageButton = nullptr;
+    QLineEdit* m_zoomBox = nullptr;
+    QToolButton* m_savePdfButton = nullptr;
+    ReportViewer* m_viewer = nullptr;
 };
 
 } // namespace quorvel

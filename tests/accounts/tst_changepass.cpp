@@ -2,6 +2,7 @@
 #include "Child.h"
 #include "DbFixture.h"
 #include "MessageBoxes.h"
+#include "ModalHelper.h"
 #include "Passwords.h"
 #include "Session.h"
 #include "changepass_form.h"
@@ -47,9 +48,7 @@ private slots:
     {
         db = std::make_unique<DbFixture>();
         Msg::setAutoAnswer(true, QMessageBox::Ok);
-        f = new Tchangepass_forms;
-        f->setAttribute(Qt::WA_DeleteOnClose);
-        f->show();
+        f = showForm<Tchangepass_forms>();
     }
     void cleanup()
     {

@@ -42,9 +42,7 @@ class TestRecovery final : public QObject
     }
     TForgotPass_forms* open()
     {
-        auto* f = new TForgotPass_forms;
-        f->setAttribute(Qt::WA_DeleteOnClose);
-        f->show();
+        TForgotPass_forms* f = showForm<TForgotPass_forms>();
         f->FormActivate();
         return f;
     }

@@ -49,9 +49,7 @@ class TestSignup final : public QObject
 
     TSignup_forms* openSignup()
     {
-        auto* f = new TSignup_forms;
-        f->setAttribute(Qt::WA_DeleteOnClose);
-        f->show();
+        TSignup_forms* f = showForm<TSignup_forms>();
         f->FormActivate();
         return f;
     }
@@ -108,9 +106,7 @@ private slots:
 
     void officeList()
     {
-        QPointer<TSignup_forms> f = new TSignup_forms;
-        f->setAttribute(Qt::WA_DeleteOnClose);
-        f->show();
+        QPointer<TSignup_forms> f = showForm<TSignup_forms>();
         // Becoming the active window loads the list and the mail account.
         QVERIFY(QTest::qWaitForWindowActive(f));
         QStringList items;
@@ -339,11 +335,10 @@ private slots:
         DataCon->exec(
             QStringLiteral("INSERT INTO end_user (usernames, email_address, email_code) VALUES ($1, $2, $3)"),
             {QStringLiteral("Lu'is"), QStringLiteral("luis@example.org"), QStringLiteral("4711")});
-        QPointer<TActivation_forms> a = new TActivation_forms;
-        a->setAttribute(Qt::WA_DeleteOnClose);
-        a->usernm = usernm;
-        a->emails = emails;
-        a->show();
+        QPointer<TActivation_forms> a = showForm<TActivation_forms>([&](TActivation_forms* form) {
+            form->usernm = usernm;
+            form->emails = emails;
+        });
         QTest::keyClicks(child<QLineEdit>(a, "sEdit1"), typed);
         QTest::mouseClick(child<QPushButton>(a, "sButton1"), Qt::LeftButton);
         const qint64 status = DataCon

@@ -8,6 +8,7 @@
 #include "Home_frame.h"
 #include "IniFiles.h"
 #include "MessageBoxes.h"
+#include "ModalHelper.h"
 #include "QuorvelApplication.h"
 #include "Session.h"
 #include "SkinManager.h"
@@ -116,10 +117,7 @@ private slots:
         // A modal dialog closing keeps the frame the user works in.
         form.CreateNewFrame(&FrameA::staticMetaObject, nullptr);
         QPointer<TCustomInfoFrame> kept = form.CurrentFrame();
-        QTimer::singleShot(0, [] {
-            if (QWidget* w = QApplication::activeModalWidget())
-                w->close();
-        });
+        test::onNextModal<QWidget>({}); // closes the dialog as soon as it is up
         QDialog dialog(&form);
         dialog.exec();
         QApplication::processEvents();

@@ -184,7 +184,7 @@ private slots:
         auto* welcome = new TWelcome_forms(&main);
         welcome->setAttribute(Qt::WA_DeleteOnClose);
         QCOMPARE(welcome->size(), QSize(333, 44));
-        QCOMPARE(welcome->ProgressBar1->maximum(), 0); // marquee
+        QCOMPARE(child<QProgressBar>(welcome, "ProgressBar1")->maximum(), 0); // marquee
         QVERIFY(welcome->windowTitle().isEmpty());
         QVERIFY(!welcome->windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QStringList progress;

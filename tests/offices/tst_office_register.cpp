@@ -3,9 +3,11 @@
 #include "AddOff_Form.h"
 #include "DataConn.h"
 #include "DbFixture.h"
+#include "FormTest.h"
 #include "GridChecks.h"
 #include "MainShell.h"
 #include "MessageBoxes.h"
+#include "ModalHelper.h"
 #include "OfficeListModel.h"
 #include "OfficeRules.h"
 #include "Office_frame.h"
@@ -57,12 +59,10 @@ void selectOffice(TOffice_frames& frame, qint64 id)
 // An editor shown the way the frame shows it, without a modal loop.
 QPointer<TAddOff_Forms> openEditor(const QString& status, const QString& id = {})
 {
-    auto* f = new TAddOff_Forms;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->status = status;
-    f->id_off = id;
-    f->show();
-    return f;
+    return showForm<TAddOff_Forms>([&](TAddOff_Forms* f) {
+        f->status = status;
+        f->id_off = id;
+    });
 }
 
 QLineEdit* edit(TAddOff_Forms* f, int n)
@@ -94,18 +94,11 @@ public:
 
 } // namespace
 
-class TestOfficeRegister final : public QObject
+class TestOfficeRegister final : public FormTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        Msg::clearTestHook();
-        Msg::setAutoAnswer(true, QMessageBox::No);
-    }
-    void cleanup() { Msg::clearTestHook(); }
-
     void listAndColumns()
     {
         DbFixture db;

@@ -6,7 +6,9 @@
 #include "BudgetDetail_Form.h"
 #include "Child.h"
 #include "DbFixture.h"
+#include "FormTest.h"
 #include "MessageBoxes.h"
+#include "ModalHelper.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -30,11 +32,7 @@ void seed(const DbFixture& db)
 
 template <class Form> QPointer<Form> openOn(const QString& ids)
 {
-    auto* f = new Form;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->ids = ids;
-    f->show();
-    return f;
+    return showForm<Form>([&](Form* f) { f->ids = ids; });
 }
 
 QString rowText(int id)
@@ -52,18 +50,11 @@ QString col(int id, const QString& column)
 }
 } // namespace
 
-class TestAmountEditors final : public QObject
+class TestAmountEditors final : public FormTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        Msg::clearTestHook();
-        Msg::setAutoAnswer(true, QMessageBox::No);
-    }
-    void cleanup() { Msg::clearTestHook(); }
-
     void budgetEditorLoadsAndSavesOnlyItsColumns()
     {
         DbFixture db;

@@ -4,7 +4,9 @@
 // steps up to its own and compares every row of the register afterwards.
 #include "Child.h"
 #include "DbFixture.h"
+#include "FormTest.h"
 #include "MessageBoxes.h"
+#include "ModalHelper.h"
 #include "MoreDetail_Form.h"
 #include "NewDevProg_Form.h"
 
@@ -126,13 +128,11 @@ Key keyOf(int index)
 QPointer<TMoreDetail_Forms> openRow(int index)
 {
     const Key k = keyOf(index);
-    auto* f = new TMoreDetail_Forms;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->ex_years = k.bud_year;
-    f->ids = k.id;
-    f->sub_ids = k.chain;
-    f->show();
-    return f;
+    return showForm<TMoreDetail_Forms>([&](TMoreDetail_Forms* f) {
+        f->ex_years = k.bud_year;
+        f->ids = k.id;
+        f->sub_ids = k.chain;
+    });
 }
 
 void choose(QComboBox* c, const QString& text)
@@ -146,10 +146,8 @@ bool runStep(const Step& s)
 {
     Msg::queueAnswers({QMessageBox::Yes});
     if (s.row < 0) {
-        QPointer<TNewDevProg_Forms> f = new TNewDevProg_Forms;
-        f->setAttribute(Qt::WA_DeleteOnClose);
-        f->status = QStringLiteral("save");
-        f->show();
+        QPointer<TNewDevProg_Forms> f = showForm<TNewDevProg_Forms>(
+            [](TNewDevProg_Forms* form) { form->status = QStringLiteral("save"); });
         child<QLineEdit>(f, "sEdit1")->setText(QString::number(currentYear() - 1));
         child<QComboBox>(f, "sComboBox1")->setCurrentIndex(0);
         child<QLineEdit>(f, "sEdit2")->setText(QStringLiteral("Farm-to-market road"));
@@ -172,18 +170,11 @@ bool runStep(const Step& s)
 }
 } // namespace
 
-class TestChainLife final : public QObject
+class TestChainLife final : public FormTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        Msg::clearTestHook();
-        Msg::setAutoAnswer(true, QMessageBox::No);
-    }
-    void cleanup() { Msg::clearTestHook(); }
-
     void life_data()
     {
         QTest::addColumn<int>("upTo");

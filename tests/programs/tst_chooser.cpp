@@ -4,7 +4,9 @@
 #include "BudgetDetail_Form.h"
 #include "Child.h"
 #include "DbFixture.h"
+#include "FormTest.h"
 #include "MessageBoxes.h"
+#include "ModalHelper.h"
 #include "MoreDetail_Form.h"
 #include "TransactionOp_Form.h"
 
@@ -28,10 +30,7 @@ struct Opened
 Opened clickAndCatch(QToolButton* button)
 {
     Opened seen;
-    QTimer::singleShot(0, [&] {
-        auto* w = QApplication::activeModalWidget();
-        if (!w)
-            return;
+    onNextModal<QWidget>([&](QWidget* w) {
         seen.className = QString::fromLatin1(w->metaObject()->className());
         if (auto* s = qobject_cast<StatusEditorForm*>(w)) {
             seen.ids = s->ids;
@@ -40,7 +39,6 @@ Opened clickAndCatch(QToolButton* button)
         } else if (auto* a = qobject_cast<AmountEditorForm*>(w)) {
             seen.ids = a->ids;
         }
-        w->close();
     });
     QTest::mouseClick(button, Qt::LeftButton);
     QCoreApplication::processEvents(); // the timer of a click that opened nothing
@@ -48,18 +46,11 @@ Opened clickAndCatch(QToolButton* button)
 }
 } // namespace
 
-class TestChooser final : public QObject
+class TestChooser final : public FormTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        Msg::clearTestHook();
-        Msg::setAutoAnswer(true, QMessageBox::No);
-    }
-    void cleanup() { Msg::clearTestHook(); }
-
     void popupShape()
     {
         TTransactionOp_Forms chooser;

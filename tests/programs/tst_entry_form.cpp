@@ -3,7 +3,9 @@
 // question, the refresh of the list, and bad input.
 #include "Child.h"
 #include "DbFixture.h"
+#include "FormTest.h"
 #include "MessageBoxes.h"
+#include "ModalHelper.h"
 #include "NewDevProg_Form.h"
 #include "ProgramEntry.h"
 
@@ -29,12 +31,10 @@ void seedOffices(const DbFixture& db)
 
 TNewDevProg_Forms* openForm(const QString& status, qint64 ids = 0)
 {
-    auto* f = new TNewDevProg_Forms;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->status = status;
-    f->ids = ids;
-    f->show();
-    return f;
+    return showForm<TNewDevProg_Forms>([&](TNewDevProg_Forms* f) {
+        f->status = status;
+        f->ids = ids;
+    });
 }
 
 void chooseOffice(TNewDevProg_Forms* f, const QString& name)
@@ -63,19 +63,11 @@ qint64 rowCount()
 }
 } // namespace
 
-class TestEntryForm final : public QObject
+class TestEntryForm final : public FormTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        // A box nobody expected is answered No (and seen by takeShown) instead of hanging.
-        Msg::clearTestHook();
-        Msg::setAutoAnswer(true, QMessageBox::No);
-    }
-    void cleanup() { Msg::clearTestHook(); }
-
     void officeListHoldsImplementingOfficesInOrder()
     {
         DbFixture db;

@@ -4,7 +4,9 @@
 #include "AmountEdit.h"
 #include "Child.h"
 #include "DbFixture.h"
+#include "FormTest.h"
 #include "MessageBoxes.h"
+#include "ModalHelper.h"
 #include "MoreDetail_Form.h"
 #include "StatusSave.h"
 
@@ -40,13 +42,11 @@ template <class Form> QPointer<Form> openOn(qint64 id)
 {
     const DbResult r = DataCon->exec(
         QStringLiteral("SELECT bud_year, dev_progid, devs_progid FROM dev_prog WHERE dev_progid = $1"), {id});
-    auto* f = new Form;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->ex_years = r.text("bud_year");
-    f->ids = r.text("dev_progid");
-    f->sub_ids = r.text("devs_progid");
-    f->show();
-    return f;
+    return showForm<Form>([&](Form* f) {
+        f->ex_years = r.text("bud_year");
+        f->ids = r.text("dev_progid");
+        f->sub_ids = r.text("devs_progid");
+    });
 }
 
 void choose(QComboBox* c, const QString& text)
@@ -100,19 +100,11 @@ QStringList quartersOf(qint64 chain)
 }
 } // namespace
 
-class TestStatusEditor final : public QObject
+class TestStatusEditor final : public FormTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        // A box nobody expected is answered No (and seen by takeShown) instead of hanging.
-        Msg::clearTestHook();
-        Msg::setAutoAnswer(true, QMessageBox::No);
-    }
-    void cleanup() { Msg::clearTestHook(); }
-
     void openingANewRow()
     {
         DbFixture db;

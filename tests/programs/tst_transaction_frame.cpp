@@ -6,6 +6,7 @@
 #include "ElidedHeaderView.h"
 #include "GridChecks.h"
 #include "MessageBoxes.h"
+#include "ModalHelper.h"
 #include "MoreDetail_Form.h"
 #include "NewDevProg_Form.h"
 #include "ProgramRows.h"
@@ -30,20 +31,6 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-
-// Runs `read` on the next modal window of class T once it is up, then closes it.
-template <class T> void onNextModal(std::function<void(T*)> read, bool* seen)
-{
-    QTimer::singleShot(0, [read, seen] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (auto* t = qobject_cast<T*>(w)) {
-            *seen = true;
-            read(t);
-        }
-        if (w)
-            w->close();
-    });
-}
 
 QStringList titles(TTransaction_frames& frame)
 {

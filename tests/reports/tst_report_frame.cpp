@@ -44,7 +44,7 @@ void choose(QComboBox* box, const QString& text)
 
 int zoomBox(const TReport20_frames& f)
 {
-    return Report20Rules::zoomFromText(f.mskPreviewPercentage->text());
+    return Report20Rules::zoomFromText(child<QLineEdit>(&f, "mskPreviewPercentage")->text());
 }
 
 } // namespace
@@ -112,9 +112,9 @@ private slots:
                              child<QComboBox>(&frame, "sComboBox3")})
             QCOMPARE(c->currentIndex(), -1);
         QVERIFY(frame.isEnabled());
-        QVERIFY(!frame.ppViewer1->report());
-        QVERIFY(frame.mskPreviewPage->text().isEmpty());
-        QVERIFY(frame.spbPreview100Percent->isChecked());
+        QVERIFY(!frame.viewer()->report());
+        QVERIFY(child<QLineEdit>(&frame, "mskPreviewPage")->text().isEmpty());
+        QVERIFY(child<QToolButton>(&frame, "spbPreview100Percent")->isChecked());
         QCOMPARE(child<QComboBox>(&frame, "sComboBox1")->objectName(), QStringLiteral("sComboBox1"));
         QCOMPARE(child<QComboBox>(&frame, "sComboBox1")->accessibleName(), QStringLiteral("Year"));
     }
@@ -133,20 +133,20 @@ private slots:
         choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2024"));
         QCOMPARE(DataCon->Dep20ReportQuery->param(QStringLiteral("value")).toString(),
                  QStringLiteral("2024-01-01"));
-        QVERIFY(!frame.ppViewer1->report());
+        QVERIFY(!frame.viewer()->report());
 
         // A quarter sets the line but does not render.
         choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("3 Quarter"));
         QCOMPARE(Dep20Report().ppLabel3, QStringLiteral("For the Quarter Ended September 30, 2024"));
-        QVERIFY(!frame.ppViewer1->report());
+        QVERIFY(!frame.viewer()->report());
 
         // The office renders, with the quarter line.
         choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
-        auto first = frame.ppViewer1->report();
+        auto first = frame.viewer()->report();
         QVERIFY(first);
         QCOMPARE(first->rowCount(), 61);
         QCOMPARE(first->quarterLine(), QStringLiteral("For the Quarter Ended September 30, 2024"));
-        QCOMPARE(frame.mskPreviewPage->text(), QStringLiteral("1"));
+        QCOMPARE(child<QLineEdit>(&frame, "mskPreviewPage")->text(), QStringLiteral("1"));
         QCOMPARE(zoomBox(frame), 100);
         // The preview draws what shows, not the whole report.
         QVERIFY(first->pageCount() >= 3);
@@ -154,12 +154,12 @@ private slots:
         // A quarter choice keeps the pages shown; a later year choice renders
         // them anew and the line still names the year the quarter was chosen in.
         choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("1 Quarter"));
-        QCOMPARE(frame.ppViewer1->report(), first);
+        QCOMPARE(frame.viewer()->report(), first);
         choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2023"));
-        QVERIFY(frame.ppViewer1->report() != first);
-        QCOMPARE(frame.ppViewer1->report()->quarterLine(),
+        QVERIFY(frame.viewer()->report() != first);
+        QCOMPARE(frame.viewer()->report()->quarterLine(),
                  QStringLiteral("For the Quarter Ended March 31, 2024"));
-        QCOMPARE(frame.ppViewer1->report()->rowCount(), 1); // only the office's row without a year
+        QCOMPARE(frame.viewer()->report()->rowCount(), 1); // only the office's row without a year
         QVERIFY(Msg::takeShown().isEmpty());
     }
 
@@ -169,9 +169,9 @@ private slots:
         fill(db);
         TReport20_frames frame;
         choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
-        QVERIFY(frame.ppViewer1->report());
-        QCOMPARE(frame.ppViewer1->report()->rowCount(), 1);
-        QCOMPARE(frame.ppViewer1->report()->quarterLine(), QStringLiteral("For the Quarter Ended"));
+        QVERIFY(frame.viewer()->report());
+        QCOMPARE(frame.viewer()->report()->rowCount(), 1);
+        QCOMPARE(frame.viewer()->report()->quarterLine(), QStringLiteral("For the Quarter Ended"));
     }
 
     void typedKeysChangeNoList()
@@ -208,30 +208,30 @@ private slots:
         choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2024"));
         choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("3 Quarter"));
         choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
-        const int pages = frame.ppViewer1->pageCount();
+        const int pages = frame.viewer()->pageCount();
         QVERIFY(pages >= 3);
 
-        frame.spbPreviewLast->click();
-        QCOMPARE(frame.ppViewer1->AbsolutePageNo(), pages);
-        QCOMPARE(frame.mskPreviewPage->text(), QString::number(pages));
-        frame.spbPreviewPrior->click();
-        QCOMPARE(frame.mskPreviewPage->text(), QString::number(pages - 1));
+        child<QToolButton>(&frame, "spbPreviewLast")->click();
+        QCOMPARE(frame.viewer()->AbsolutePageNo(), pages);
+        QCOMPARE(child<QLineEdit>(&frame, "mskPreviewPage")->text(), QString::number(pages));
+        child<QToolButton>(&frame, "spbPreviewPrior")->click();
+        QCOMPARE(child<QLineEdit>(&frame, "mskPreviewPage")->text(), QString::number(pages - 1));
 
         // Letters are dropped; digits and Enter go to the page.
-        frame.mskPreviewPage->clear(); // an empty box shows "1" and goes there
-        QCOMPARE(frame.mskPreviewPage->text(), QStringLiteral("1"));
-        QCOMPARE(frame.ppViewer1->AbsolutePageNo(), 1);
-        frame.mskPreviewPage->selectAll();
-        QTest::keyClicks(frame.mskPreviewPage, QStringLiteral("x2"));
-        QCOMPARE(frame.mskPreviewPage->text(), QStringLiteral("2"));
-        QCOMPARE(frame.ppViewer1->AbsolutePageNo(), 2);
+        child<QLineEdit>(&frame, "mskPreviewPage")->clear(); // an empty box shows "1" and goes there
+        QCOMPARE(child<QLineEdit>(&frame, "mskPreviewPage")->text(), QStringLiteral("1"));
+        QCOMPARE(frame.viewer()->AbsolutePageNo(), 1);
+        child<QLineEdit>(&frame, "mskPreviewPage")->selectAll();
+        QTest::keyClicks(child<QLineEdit>(&frame, "mskPreviewPage"), QStringLiteral("x2"));
+        QCOMPARE(child<QLineEdit>(&frame, "mskPreviewPage")->text(), QStringLiteral("2"));
+        QCOMPARE(frame.viewer()->AbsolutePageNo(), 2);
 
         // A number that is not a whole number is an error; the page stays.
-        frame.mskPreviewPage->setText(QStringLiteral("99999999999"));
+        child<QLineEdit>(&frame, "mskPreviewPage")->setText(QStringLiteral("99999999999"));
         const auto shown = Msg::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
-        QCOMPARE(frame.ppViewer1->AbsolutePageNo(), 2);
+        QCOMPARE(frame.viewer()->AbsolutePageNo(), 2);
     }
 
     void scrollingFollowsWithoutSnapping()
@@ -245,28 +245,28 @@ private slots:
         choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2024"));
         choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("3 Quarter"));
         choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
-        QVERIFY(frame.ppViewer1->pageCount() >= 3);
+        QVERIFY(frame.viewer()->pageCount() >= 3);
 
         // Scrolling past the middle of a page makes the next one the page
         // shown; the view stays where the user scrolled it.
-        QScrollBar* bar = frame.ppViewer1->verticalScrollBar();
-        frame.spbPreviewNext->click();
+        QScrollBar* bar = frame.viewer()->verticalScrollBar();
+        child<QToolButton>(&frame, "spbPreviewNext")->click();
         const int pageStep = bar->value();
         QVERIFY(pageStep > 0);
-        frame.spbPreviewFirst->click();
+        child<QToolButton>(&frame, "spbPreviewFirst")->click();
         const int to = pageStep + pageStep * 3 / 5;
         bar->setValue(to);
-        QCOMPARE(frame.ppViewer1->AbsolutePageNo(), 3);
-        QCOMPARE(frame.mskPreviewPage->text(), QStringLiteral("3"));
+        QCOMPARE(frame.viewer()->AbsolutePageNo(), 3);
+        QCOMPARE(child<QLineEdit>(&frame, "mskPreviewPage")->text(), QStringLiteral("3"));
         QCOMPARE(bar->value(), to);
         bar->setValue(pageStep / 3);
-        QCOMPARE(frame.ppViewer1->AbsolutePageNo(), 1);
+        QCOMPARE(frame.viewer()->AbsolutePageNo(), 1);
         QCOMPARE(bar->value(), pageStep / 3);
 
         // Asking for a page still goes to its top.
-        QTest::keyClick(frame.mskPreviewPage, Qt::Key_Return);
+        QTest::keyClick(child<QLineEdit>(&frame, "mskPreviewPage"), Qt::Key_Return);
         QCOMPARE(bar->value(), 0);
-        frame.spbPreviewNext->click();
+        child<QToolButton>(&frame, "spbPreviewNext")->click();
         QCOMPARE(bar->value(), pageStep);
     }
 
@@ -281,21 +281,21 @@ private slots:
         choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2024"));
         choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("3 Quarter"));
         choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
-        QScrollBar* bar = frame.ppViewer1->verticalScrollBar();
+        QScrollBar* bar = frame.viewer()->verticalScrollBar();
         QCoreApplication::processEvents();
-        QVERIFY(frame.ppViewer1->horizontalScrollBar()->isVisible());
+        QVERIFY(frame.viewer()->horizontalScrollBar()->isVisible());
 
         // The whole page drops the horizontal scroll bar, which makes the
         // view taller and the zoom larger once more: page 2 stays in place.
-        frame.spbPreviewNext->click();
-        frame.spbPreviewWhole->click();
+        child<QToolButton>(&frame, "spbPreviewNext")->click();
+        child<QToolButton>(&frame, "spbPreviewWhole")->click();
         QCoreApplication::processEvents();
-        QVERIFY(!frame.ppViewer1->horizontalScrollBar()->isVisible());
+        QVERIFY(!frame.viewer()->horizontalScrollBar()->isVisible());
         const int atWhole = bar->value();
-        QCOMPARE(frame.ppViewer1->AbsolutePageNo(), 2);
-        QCOMPARE(zoomBox(frame), frame.ppViewer1->CalculatedZoom());
-        frame.spbPreviewFirst->click();
-        frame.spbPreviewNext->click();
+        QCOMPARE(frame.viewer()->AbsolutePageNo(), 2);
+        QCOMPARE(zoomBox(frame), frame.viewer()->CalculatedZoom());
+        child<QToolButton>(&frame, "spbPreviewFirst")->click();
+        child<QToolButton>(&frame, "spbPreviewNext")->click();
         QCOMPARE(bar->value(), atWhole);
     }
 
@@ -307,33 +307,33 @@ private slots:
         frame.resize(1000, 700);
         choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
         const auto enter = [&](const QString& typed) {
-            frame.mskPreviewPercentage->clear();
-            frame.mskPreviewPercentage->setCursorPosition(0);
-            QTest::keyClicks(frame.mskPreviewPercentage, typed);
-            QTest::keyClick(frame.mskPreviewPercentage, Qt::Key_Return);
+            child<QLineEdit>(&frame, "mskPreviewPercentage")->clear();
+            child<QLineEdit>(&frame, "mskPreviewPercentage")->setCursorPosition(0);
+            QTest::keyClicks(child<QLineEdit>(&frame, "mskPreviewPercentage"), typed);
+            QTest::keyClick(child<QLineEdit>(&frame, "mskPreviewPercentage"), Qt::Key_Return);
         };
         enter(QStringLiteral("5"));
-        QCOMPARE(frame.ppViewer1->CalculatedZoom(), 25);
+        QCOMPARE(frame.viewer()->CalculatedZoom(), 25);
         QCOMPARE(zoomBox(frame), 25);
-        QVERIFY(!frame.spbPreview100Percent->isChecked());
+        QVERIFY(!child<QToolButton>(&frame, "spbPreview100Percent")->isChecked());
         enter(QStringLiteral("999"));
-        QCOMPARE(frame.ppViewer1->CalculatedZoom(), 250);
+        QCOMPARE(frame.viewer()->CalculatedZoom(), 250);
         QCOMPARE(zoomBox(frame), 250);
         enter(QString());
-        QCOMPARE(frame.ppViewer1->CalculatedZoom(), 100);
+        QCOMPARE(frame.viewer()->CalculatedZoom(), 100);
         QCOMPARE(zoomBox(frame), 100);
 
-        frame.spbPreview100Percent->click();
-        QVERIFY(frame.spbPreview100Percent->isChecked());
-        frame.spbPreviewWidth->click();
-        QVERIFY(frame.spbPreviewWidth->isChecked());
-        QVERIFY(!frame.spbPreview100Percent->isChecked());
-        const int width = frame.ppViewer1->CalculatedZoom();
+        child<QToolButton>(&frame, "spbPreview100Percent")->click();
+        QVERIFY(child<QToolButton>(&frame, "spbPreview100Percent")->isChecked());
+        child<QToolButton>(&frame, "spbPreviewWidth")->click();
+        QVERIFY(child<QToolButton>(&frame, "spbPreviewWidth")->isChecked());
+        QVERIFY(!child<QToolButton>(&frame, "spbPreview100Percent")->isChecked());
+        const int width = frame.viewer()->CalculatedZoom();
         QVERIFY(width != 100);
         QCOMPARE(zoomBox(frame), width);
-        frame.spbPreviewWhole->click();
-        QVERIFY(frame.ppViewer1->CalculatedZoom() < width);
-        QCOMPARE(zoomBox(frame), frame.ppViewer1->CalculatedZoom());
+        child<QToolButton>(&frame, "spbPreviewWhole")->click();
+        QVERIFY(frame.viewer()->CalculatedZoom() < width);
+        QCOMPARE(zoomBox(frame), frame.viewer()->CalculatedZoom());
     }
 
     void previewDrawsOnlyThePagesInView()
@@ -350,13 +350,13 @@ private slots:
         choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2024"));
         choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("3 Quarter"));
         choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
-        frame.ppViewer1->viewport()->repaint();
-        QVERIFY(frame.ppViewer1->pageCount() > 20);
-        QVERIFY(frame.ppViewer1->pagesDrawn() >= 1);
-        QVERIFY(frame.ppViewer1->pagesDrawn() <= 2);
-        frame.spbPreviewLast->click();
-        frame.ppViewer1->viewport()->repaint();
-        QVERIFY(frame.ppViewer1->pagesDrawn() <= 4);
+        frame.viewer()->viewport()->repaint();
+        QVERIFY(frame.viewer()->pageCount() > 20);
+        QVERIFY(frame.viewer()->pagesDrawn() >= 1);
+        QVERIFY(frame.viewer()->pagesDrawn() <= 2);
+        child<QToolButton>(&frame, "spbPreviewLast")->click();
+        frame.viewer()->viewport()->repaint();
+        QVERIFY(frame.viewer()->pagesDrawn() <= 4);
     }
 
     void previewKeepsFewLargePagePictures()
@@ -373,24 +373,24 @@ private slots:
         choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2024"));
         choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("3 Quarter"));
         choose(child<QComboBox>(&frame, "sComboBox3"), QStringLiteral("City Engineering Office"));
-        frame.mskPreviewPercentage->clear();
-        frame.mskPreviewPercentage->setCursorPosition(0);
-        QTest::keyClicks(frame.mskPreviewPercentage, QStringLiteral("250"));
-        QTest::keyClick(frame.mskPreviewPercentage, Qt::Key_Return);
-        QCOMPARE(frame.ppViewer1->CalculatedZoom(), 250);
-        QVERIFY(frame.ppViewer1->pageCount() > 10);
+        child<QLineEdit>(&frame, "mskPreviewPercentage")->clear();
+        child<QLineEdit>(&frame, "mskPreviewPercentage")->setCursorPosition(0);
+        QTest::keyClicks(child<QLineEdit>(&frame, "mskPreviewPercentage"), QStringLiteral("250"));
+        QTest::keyClick(child<QLineEdit>(&frame, "mskPreviewPercentage"), Qt::Key_Return);
+        QCOMPARE(frame.viewer()->CalculatedZoom(), 250);
+        QVERIFY(frame.viewer()->pageCount() > 10);
         for (int i = 0; i < 10; ++i) {
-            frame.spbPreviewNext->click();
-            frame.ppViewer1->viewport()->repaint();
+            child<QToolButton>(&frame, "spbPreviewNext")->click();
+            frame.viewer()->viewport()->repaint();
         }
         // Pages at 250 % are large pictures: the preview keeps only a few.
-        const double px = frame.ppViewer1->logicalDpiX() / 25.4 * 2.5 * frame.ppViewer1->devicePixelRatioF();
+        const double px = frame.viewer()->logicalDpiX() / 25.4 * 2.5 * frame.viewer()->devicePixelRatioF();
         const qint64 pageBytes = qint64(std::lround(330.201 * px)) * std::lround(215.9 * px) * 4;
-        QVERIFY(frame.ppViewer1->cachedPages() >= 1);
+        QVERIFY(frame.viewer()->cachedPages() >= 1);
         QVERIFY2(
-            frame.ppViewer1->cachedPages() * pageBytes <= std::max(128LL * 1024 * 1024, 3 * pageBytes),
+            frame.viewer()->cachedPages() * pageBytes <= std::max(128LL * 1024 * 1024, 3 * pageBytes),
             qPrintable(
-                QStringLiteral("%1 pages of %2 bytes").arg(frame.ppViewer1->cachedPages()).arg(pageBytes)));
+                QStringLiteral("%1 pages of %2 bytes").arg(frame.viewer()->cachedPages()).arg(pageBytes)));
     }
 
     void saveAsPdfWritesTheReportShown()
@@ -412,7 +412,7 @@ private slots:
         const QString out = QString::fromUtf8(text.readAllStandardOutput());
         QVERIFY(out.contains(QStringLiteral("For the Quarter Ended September 30, 2024")));
         QVERIFY(out.contains(QStringLiteral("Road 60")));
-        QVERIFY(!frame.ppViewer1->Busy());
+        QVERIFY(!frame.viewer()->Busy());
     }
 
     void busyStateLocksTheBoxes()
@@ -420,13 +420,13 @@ private slots:
         DbFixture db;
         fill(db);
         TReport20_frames frame;
-        frame.ppViewer1->setBusy(true);
-        QVERIFY(!frame.mskPreviewPage->isEnabled());
-        QVERIFY(!frame.mskPreviewPercentage->isEnabled());
-        QCOMPARE(frame.ppViewer1->cursor().shape(), Qt::WaitCursor);
-        frame.ppViewer1->setBusy(false);
-        QVERIFY(frame.mskPreviewPage->isEnabled());
-        QCOMPARE(frame.ppViewer1->cursor().shape(), Qt::ArrowCursor);
+        frame.viewer()->setBusy(true);
+        QVERIFY(!child<QLineEdit>(&frame, "mskPreviewPage")->isEnabled());
+        QVERIFY(!child<QLineEdit>(&frame, "mskPreviewPercentage")->isEnabled());
+        QCOMPARE(frame.viewer()->cursor().shape(), Qt::WaitCursor);
+        frame.viewer()->setBusy(false);
+        QVERIFY(child<QLineEdit>(&frame, "mskPreviewPage")->isEnabled());
+        QCOMPARE(frame.viewer()->cursor().shape(), Qt::ArrowCursor);
     }
 };
 

@@ -115,6 +115,27 @@ private slots:
         QVERIFY(show.out.contains(QStringLiteral("password=") + pw + QLatin1Char('\n')));
     }
 
+    // A user's first settings file: ~/.config/quorvel may not exist yet.
+    void writeMakesTheFolder()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("config/quorvel/System_Control.ini"));
+        const Run w =
+            tool({"write", "--ini", ini, "--server", "db.local", "--database", "quorvel", "--password", "p"});
+        QVERIFY2(w.code == 0, qPrintable(w.err));
+        QVERIFY(tool({"show", "--ini", ini}).out.contains(QLatin1String("database=quorvel\n")));
+
+        // A folder that cannot be made is reported, not a half-written file.
+        QFile blocker(dir.filePath(QStringLiteral("plainfile")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const Run blocked =
+            tool({"write", "--ini", dir.filePath(QStringLiteral("plainfile/sub/System_Control.ini")),
+                  "--server", "h", "--database", "d", "--password", "p"});
+        QCOMPARE(blocked.code, 1);
+        QVERIFY2(blocked.err.contains(QLatin1String("cannot create the folder")), qPrintable(blocked.err));
+    }
+
     void badArguments_data()
     {
         QTest::addColumn<QStringList>("args");

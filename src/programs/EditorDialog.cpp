@@ -1,0 +1,74 @@
+#include "EditorDialog.h"
+
+#include "MainShell.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+EditorDialog::EditorDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QString());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+void EditorDialog::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    centreOnMainWindow(this);
+    FormActivate();
+}
+
+QLabel* EditorDialog::captionLabel(const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setBuddy(buddy);
+    return label;
+}
+
+void EditorDialog::addRow(QGridLayout* grid, int row, const QString& caption, QWidget* box,
+                          Qt::Alignment boxAlignment)
+{
+    grid->addWidget(captionLabel(caption, box), row, 0);
+    grid->addWidget(box, row, 1, boxAlignment);
+}
+
+QPushButton* EditorDialog::makeSaveButton()
+{
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("sButton1"));
+    save->setAccessibleName(QStringLiteral("Save"));
+    save->setCursor(Qt::PointingHandCursor);
+    save->setAutoDefault(false);
+    return save;
+}
+
+void EditorDialog::layOut(QGridLayout* grid, QPushButton* save)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addStretch();
+    outer->addLayout(buttons);
+}
+
+void EditorDialog::setTabChain(const QList<QWidget*>& order)
+{
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+} // namespace quorvel

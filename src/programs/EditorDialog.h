@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+
+namespace quorvel {
+
+// The window the program editors share (entry form, status editor, amount
+// editors): no title, only a close button, bold captions beside their boxes
+// in a grid, "Save" at the bottom right, and its data read once, when it is
+// first shown.
+class EditorDialog : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EditorDialog)
+public:
+    // Reads what the window shows. Called at the first showing only, so a
+    // question box answered No does not reset what was typed.
+    virtual void FormActivate() = 0;
+
+protected:
+    explicit EditorDialog(QWidget* parent);
+    void showEvent(QShowEvent* e) override;
+
+    // A bold, right-aligned caption for `buddy`.
+    static QLabel* captionLabel(const QString& text, QWidget* buddy);
+    // Puts `caption` and `box` in `row` of `grid`.
+    static void addRow(QGridLayout* grid, int row, const QString& caption, QWidget* box,
+                       Qt::Alignment boxAlignment = Qt::AlignLeft);
+    // The editors' "Save" button.
+    static QPushButton* makeSaveButton();
+    // The grid on top, `save` at the bottom right.
+    void layOut(QGridLayout* grid, QPushButton* save);
+    // Tab moves through `order` front to back.
+    void setTabChain(const QList<QWidget*>& order);
+
+private:
+    bool m_loaded = false;
+};
+
+} // namespace quorvel
