@@ -473,7 +473,9 @@ private slots:
     void failingSaveRollsBackEverything_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::newRow("remarks of 201 characters") << "remarks";
+        // (The memo itself takes no more than the column's 200 characters, so
+        // the server refuses the remarks by a check of its own here.)
+        QTest::newRow("remarks refused by the server") << "remarks";
         QTest::newRow("year box abcd") << "year";
         QTest::newRow("amount beyond the column") << "amount";
         QTest::newRow("last carried row refused") << "carry";
@@ -486,10 +488,13 @@ private slots:
         if (what == QLatin1String("carry")) // the server refuses the fourth quarter's copy only
             db.run(QStringLiteral(
                 "ALTER TABLE dev_prog ADD CONSTRAINT no_q4 CHECK (implement_period <> '4 Quarter')"));
+        if (what == QLatin1String("remarks"))
+            db.run(QStringLiteral(
+                "ALTER TABLE dev_prog ADD CONSTRAINT no_refused CHECK (remark_status <> 'refused')"));
         QPointer<TFullControl_forms> f = openOn<TFullControl_forms>(id);
         fillAll(f, QStringLiteral("1 Quarter"), QStringLiteral("Initial"));
         if (what == QLatin1String("remarks"))
-            child<QPlainTextEdit>(f, "sMemo1")->setPlainText(QString(201, QLatin1Char('r')));
+            child<QPlainTextEdit>(f, "sMemo1")->setPlainText(QStringLiteral("refused"));
         else if (what == QLatin1String("year"))
             child<QLineEdit>(f, "sEdit2")->setText(QStringLiteral("abcd"));
         else if (what == QLatin1String("amount"))
@@ -509,6 +514,8 @@ private slots:
         // The same window saves once the value is mended.
         if (what == QLatin1String("carry"))
             db.run(QStringLiteral("ALTER TABLE dev_prog DROP CONSTRAINT no_q4"));
+        if (what == QLatin1String("remarks"))
+            db.run(QStringLiteral("ALTER TABLE dev_prog DROP CONSTRAINT no_refused"));
         fillAll(f, QStringLiteral("1 Quarter"), QStringLiteral("Initial"));
         child<AmountEdit>(f, "sCurrencyEdit2")->setAmount(QStringLiteral("1"));
         Msg::queueAnswers({QMessageBox::Yes});
