@@ -12,26 +12,66 @@ namespace quorvel {
 
 const QString StartUpWork::kUpdaterSocket = QStringLiteral("TVelmoran_Updater");
 
-void StartUpWork::warmUp(TDataCon& data, const std::function<void(const QString&)>& progress)
+namespace {
+
+const QString kUpdateCheckSql = QStringLiteral(
+    "SELECT update_ver FROM ops_update WHERE update_ver > :value order by update_ver asc limit 1 ");
+
+// The warm-up's statements (and, given a version, the update check's), sent
+// in one round trip; each result goes to its query as if it had opened.
+QString runStartUpPipeline(TDataCon& data, const std::function<void(const QString&)>& progress,
+                           const QString* currentversion)
 {
     const auto& components = data.components();
     const int last = std::min<int>(data.database_com, static_cast<int>(components.size()) - 1);
+    std::vector<TQuery*> queries;
+    std::vector<TDataCon::PipelineStatement> statements;
     for (int i = 0; i <= last; ++i) {
         TQuery* query = components[static_cast<size_t>(i)].query;
         if (!query)
             continue;
-        if (progress)
-            progress(QStringLiteral("Loding ") + query->name() + QStringLiteral("..."));
-        query->open();
+        queries.push_back(query);
+        statements.push_back({query->sql(), query->params(), false});
     }
+    const size_t warmUpCount = statements.size();
+    if (currentversion)
+        statements.push_back({kUpdateCheckSql, {{QStringLiteral("value"), *currentversion}}, true});
+
+    const std::vector<DbResult> results = data.execPipeline(statements, [&](int i) {
+        if (progress && size_t(i) < warmUpCount)
+            progress(QStringLiteral("Loding ") + queries[size_t(i)]->name() + QStringLiteral("..."));
+    });
+    for (size_t i = 0; i < warmUpCount; ++i)
+        queries[i]->adopt(results[i]);
+    if (!currentversion)
+        return {};
+    // The check ran on TempQuery: it keeps the check's text, parameter and result.
+    TQuery* q = data.TempQuery[0];
+    q->close();
+    q->setSql(kUpdateCheckSql);
+    q->setParam(QStringLiteral("value"), *currentversion);
+    const DbResult& r = q->adopt(results.back());
+    return r.isEmpty() ? QString() : r.text(QStringLiteral("update_ver"));
+}
+
+} // namespace
+
+void StartUpWork::warmUp(TDataCon& data, const std::function<void(const QString&)>& progress)
+{
+    runStartUpPipeline(data, progress, nullptr);
+}
+
+QString StartUpWork::warmUpAndFindUpdate(TDataCon& data, const QString& currentversion,
+                                         const std::function<void(const QString&)>& progress)
+{
+    return runStartUpPipeline(data, progress, &currentversion);
 }
 
 QString StartUpWork::newerVersion(TDataCon& data, const QString& currentversion)
 {
     TQuery* q = data.TempQuery[0];
     q->close();
-    q->setSql(QStringLiteral(
-        "SELECT update_ver FROM ops_update WHERE update_ver > :value order by update_ver asc limit 1 "));
+    q->setSql(kUpdateCheckSql);
     q->setParam(QStringLiteral("value"), currentversion);
     const DbResult& r = q->open();
     return r.isEmpty() ? QString() : r.text(QStringLiteral("update_ver"));
@@ -49,7 +89,11 @@ bool StartUpWork::updaterRunning()
 StartUpWork::Update StartUpWork::checkForUpdate(TDataCon& data, const QString& currentversion,
                                                 const QString& apps) const
 {
-    const QString version = newerVersion(data, currentversion);
+    return recordUpdate(newerVersion(data, currentversion), apps);
+}
+
+StartUpWork::Update StartUpWork::recordUpdate(const QString& version, const QString& apps) const
+{
     if (version.isEmpty())
         return Update::Current;
     // The updater reads the wanted version from here, also when it already runs.

@@ -31,8 +31,19 @@ public:
     }
 
     // Runs every query of the data module in creation order; `progress`
-    // receives "Loding <name>..." before each.
+    // receives "Loding <name>..." before each. The statements go to the
+    // server in one round trip, and their rows are not kept: nothing shows
+    // them, and each list reloads when its frame opens.
     static void warmUp(TDataCon& data, const std::function<void(const QString&)>& progress);
+
+    // The warm-up followed by the update check's statement, all in the same
+    // round trip: the lowest published version above `currentversion`, empty if none.
+    static QString warmUpAndFindUpdate(TDataCon& data, const QString& currentversion,
+                                       const std::function<void(const QString&)>& progress);
+
+    // A newer version found goes to upControl/versionup and the updater
+    // named `apps` is started unless one already runs.
+    Update recordUpdate(const QString& version, const QString& apps) const;
 
     // The lowest published version above `currentversion`, empty if none.
     static QString newerVersion(TDataCon& data, const QString& currentversion);

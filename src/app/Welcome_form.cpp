@@ -91,16 +91,18 @@ void TWelcome_forms::UMMyMessage()
     AsyncAwait(
         [this, data, work, currentversion, apps] {
             // The text is made here and handed to the label on its own thread.
-            StartUpWork::warmUp(*data, [this](const QString& text) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, text] {
-                        m_progressLabel->setText(text);
-                        emit progressShown(text);
-                    },
-                    Qt::QueuedConnection);
-            });
-            work.checkForUpdate(*data, currentversion, apps);
+            // The warm-up and the update check share one round trip.
+            const QString version =
+                StartUpWork::warmUpAndFindUpdate(*data, currentversion, [this](const QString& text) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, text] {
+                            m_progressLabel->setText(text);
+                            emit progressShown(text);
+                        },
+                        Qt::QueuedConnection);
+                });
+            work.recordUpdate(version, apps);
         },
         [self] {
             if (self)

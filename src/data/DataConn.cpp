@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <libpq-fe.h>
 
@@ -61,6 +62,8 @@ static const QStringList kTransactionsFields = {
     QStringLiteral("disbursement"),  QStringLiteral("implement_period"), QStringLiteral("estimate_comp"),
     QStringLiteral("remark_status"), QStringLiteral("officeid"),         QStringLiteral("dis_status"),
     QStringLiteral("devs_progid")};
+
+const char* const TDataCon::kSessionSetup = "set enable_sort to off; set jit to off";
 
 // ---------------------------------------------------------------------------
 
@@ -215,7 +218,14 @@ QStringList TQuery::paramNames() const
 
 const DbResult& TQuery::open()
 {
-    m_result = m_owner->execNamed(m_sql, m_params);
+    return adopt(m_owner->execNamed(m_sql, m_params));
+}
+
+const DbResult& TQuery::adopt(const DbResult& result)
+{
+    static std::atomic<quint64> serial{0};
+    m_result = result;
+    m_openSerial = ++serial;
     if (QThread::currentThread() == m_model.thread()) {
         m_model.setResult(m_result);
     } else {
@@ -432,7 +442,10 @@ void TDataCon::connectTo(const ConnectionSettings& s)
 
 void TDataCon::afterConnect()
 {
-    PGresult* r = PQexec(m_conn, "set enable_sort to off");
+    // With sorting off the server's JIT compiles any plan that still sorts,
+    // turning millisecond statements into 50-250 ms ones: off with it, in
+    // the same round trip.
+    PGresult* r = PQexec(m_conn, kSessionSetup);
     DbResult guard(r);
     if (PQresultStatus(r) != PGRES_COMMAND_OK)
         throw DbError(QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
@@ -521,6 +534,110 @@ DbResult TDataCon::runStatement(const QByteArray& sql, const std::vector<const c
         const QString msg = raw ? QString::fromUtf8(PQresultErrorMessage(raw)).trimmed()
                                 : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
         throw DbError(msg, QString::fromLatin1(state ? state : ""));
+    }
+}
+
+namespace {
+// The pipeline broke with the connection.
+struct PipelineLost
+{
+};
+} // namespace
+
+std::vector<DbResult> TDataCon::execPipeline(const std::vector<PipelineStatement>& statements,
+                                             const std::function<void(int)>& beforeResult)
+{
+    QMutexLocker lock(&m_mutex);
+    struct Prepared
+    {
+        QByteArray sql;
+        std::vector<QByteArray> texts;
+        std::vector<const char*> values;
+    };
+    std::vector<Prepared> prepared(statements.size());
+    for (size_t i = 0; i < statements.size(); ++i) {
+        QStringList names;
+        Prepared& p = prepared[i];
+        p.sql = bindNamedParameters(statements[i].sql, &names).toUtf8();
+        p.texts.resize(size_t(names.size()));
+        p.values.resize(size_t(names.size()));
+        QVariantMap lower;
+        for (auto it = statements[i].params.begin(); it != statements[i].params.end(); ++it)
+            lower.insert(it.key().toLower(), it.value());
+        for (size_t j = 0; j < size_t(names.size()); ++j) {
+            bool isNull = false;
+            p.texts[j] = paramText(lower.value(names[int(j)]), &isNull);
+            p.values[j] = isNull ? nullptr : p.texts[j].constData();
+        }
+    }
+    const auto lostOrFailed = [this](const char* what) {
+        if (PQstatus(m_conn) == CONNECTION_BAD)
+            throw PipelineLost{};
+        throw DbError(QString::fromUtf8(what) + QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    };
+
+    for (;;) {
+        if (!m_conn)
+            throw ConnectionLostError(QStringLiteral("Not connected to the database."));
+        if (m_inTransaction)
+            throw DbError(QStringLiteral("A pipeline cannot run inside a transaction."));
+        try {
+            if (PQenterPipelineMode(m_conn) != 1)
+                lostOrFailed("");
+            for (const Prepared& p : prepared)
+                if (PQsendQueryParams(m_conn, p.sql.constData(), int(p.values.size()), nullptr,
+                                      p.values.data(), nullptr, nullptr, 0) != 1)
+                    lostOrFailed("");
+            if (PQpipelineSync(m_conn) != 1)
+                lostOrFailed("");
+
+            std::vector<DbResult> results(statements.size());
+            QString error;
+            QString state;
+            for (size_t i = 0; i < statements.size(); ++i) {
+                if (beforeResult)
+                    beforeResult(int(i));
+                if (!statements[i].keepRows)
+                    PQsetSingleRowMode(m_conn);
+                while (PGresult* raw = PQgetResult(m_conn)) {
+                    DbResult res(raw);
+                    switch (PQresultStatus(raw)) {
+                    case PGRES_SINGLE_TUPLE: // a row not kept
+                    case PGRES_PIPELINE_ABORTED:
+                        break;
+                    case PGRES_TUPLES_OK:
+                    case PGRES_COMMAND_OK:
+                    case PGRES_EMPTY_QUERY:
+                        results[i] = res;
+                        break;
+                    default:
+                        if (PQstatus(m_conn) == CONNECTION_BAD)
+                            throw PipelineLost{};
+                        if (error.isEmpty()) {
+                            error = QString::fromUtf8(PQresultErrorMessage(raw)).trimmed();
+                            const char* code = PQresultErrorField(raw, PG_DIAG_SQLSTATE);
+                            state = QString::fromLatin1(code ? code : "");
+                        }
+                        break;
+                    }
+                }
+                if (PQstatus(m_conn) == CONNECTION_BAD)
+                    throw PipelineLost{};
+            }
+            // The sync point closes the pipeline.
+            {
+                DbResult sync(PQgetResult(m_conn));
+                if (PQstatus(m_conn) == CONNECTION_BAD)
+                    throw PipelineLost{};
+            }
+            if (PQexitPipelineMode(m_conn) != 1)
+                lostOrFailed("");
+            if (!error.isEmpty())
+                throw DbError(error, state);
+            return results;
+        } catch (const PipelineLost&) {
+            recoverLostConnection(); // a second loss in the run throws here
+        }
     }
 }
 

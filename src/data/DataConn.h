@@ -73,12 +73,20 @@ public:
     // Runs the statement with its parameters and keeps the result. From a
     // thread other than the model's, the model is updated on its own thread.
     const DbResult& open();
+    // Keeps a result of this statement fetched by other means (the start-up
+    // pipeline) as if open() had fetched it.
+    const DbResult& adopt(const DbResult& result);
+    const QVariantMap& params() const { return m_params; }
     void close();
     const DbResult& result() const { return m_result; }
     QueryModel* model() { return &m_model; }
+    // Tells the results of two openings apart: unique in the run, 0 before
+    // the first opening.
+    quint64 openSerial() const { return m_openSerial; }
 
 private:
     TDataCon* m_owner;
+    quint64 m_openSerial = 0;
     QString m_sql;
     QStringList m_names;
     QVariantMap m_params; // keys lower case
@@ -132,6 +140,23 @@ public:
     // The same with named parameters (":value").
     DbResult execNamed(const QString& sql, const QVariantMap& params);
 
+    // Reading statements sent together in one round trip (libpq's pipeline
+    // mode), outside a transaction. Results come back in order; `beforeResult(i)`
+    // runs before statement i's result is read. A statement whose rows are
+    // not kept has them read and dropped as they arrive (its result keeps the
+    // columns). The first failing statement's error is thrown once the
+    // pipeline is read to its end; the statements after it do not run. A
+    // connection lost for the first time is re-established and the
+    // statements sent again.
+    struct PipelineStatement
+    {
+        QString sql; // with named parameters (":value")
+        QVariantMap params;
+        bool keepRows = true;
+    };
+    std::vector<DbResult> execPipeline(const std::vector<PipelineStatement>& statements,
+                                       const std::function<void(int)>& beforeResult = {});
+
     // Several statements without parameters in one text (schema and data
     // scripts of the tools and tests; never user input).
     void execScript(const QString& sql);
@@ -179,6 +204,8 @@ public:
     static const QString kTransactionsSql;
     static const QString kOfficeListSql;
     static const QString kDep20ReportSql;
+    // Sent once per server session, right after connecting.
+    static const char* const kSessionSetup;
 
 signals:
     // The run must end: the connection was lost a second time or closed.

@@ -75,6 +75,17 @@ CREATE INDEX IF NOT EXISTS dev_prog_year_idx ON dev_prog ((EXTRACT(year FROM exc
 CREATE INDEX IF NOT EXISTS end_user_usernames_idx ON end_user (usernames);
 CREATE INDEX IF NOT EXISTS end_user_officeid_idx ON end_user (officeid);
 
+-- Indexes for the program's own statements, which run with sorting off: an
+-- ORDER BY is then served by walking an index in order, or the whole primary
+-- key is walked. Checked with EXPLAIN at 1 000 000 rows.
+-- The quarterly report and the program list of one office, in key order.
+CREATE INDEX IF NOT EXISTS dev_prog_officeid_dev_progid_idx ON dev_prog (officeid, dev_progid);
+-- A chain's later rows, newest first (status save, delete check).
+CREATE INDEX IF NOT EXISTS dev_prog_devs_progid_dev_progid_idx ON dev_prog (devs_progid, dev_progid);
+-- The report's year list reads the years from the index alone.
+CREATE INDEX IF NOT EXISTS dev_prog_year_covering_idx ON dev_prog ((EXTRACT(year FROM exclucive_years)))
+    INCLUDE (exclucive_years);
+
 -- User names are unique without regard to letter case. Where older data
 -- already holds such twins the index cannot be made: the script names them
 -- and goes on, and the client's own check keeps new twins out meanwhile.

@@ -4,12 +4,21 @@
 
 namespace quorvel {
 
-std::shared_ptr<const ReportDocument> TDep20Report::PrintToDevices() const
+std::shared_ptr<const ReportDocument> TDep20Report::PrintToDevices()
 {
-    std::vector<ReportRow> rows;
-    if (DataCon && DataCon->Dep20ReportQuery)
-        rows = reportRows(DataCon->Dep20ReportQuery->result());
-    return std::make_shared<const ReportDocument>(std::move(rows), ppLabel3);
+    TQuery* const query = DataCon ? DataCon->Dep20ReportQuery : nullptr;
+    if (!query)
+        return std::make_shared<const ReportDocument>(std::vector<ReportRow>{}, ppLabel3);
+    if (m_last && query->openSerial() != 0 && query->openSerial() == m_lastSerial) {
+        // The same rows; only the quarter line may have changed.
+        if (m_last->quarterLine() != ppLabel3)
+            m_last = m_last->withQuarterLine(ppLabel3);
+        return m_last;
+    }
+    m_last = ReportDocument::fromResult(query->result(), ppLabel3);
+    m_lastSerial = query->openSerial();
+    query->close();
+    return m_last;
 }
 
 TDep20Report& Dep20Report()

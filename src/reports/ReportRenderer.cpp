@@ -81,7 +81,8 @@ void ReportRenderer::drawRule(QPainter& p, const ReportElement& e, double top, d
 
 void ReportRenderer::drawBand(QPainter& p, const ReportBand& band, double top) const
 {
-    for (const ReportElement& e : band.elements) {
+    for (int i = 0; i < int(band.elements.size()); ++i) {
+        const ReportElement& e = band.elements[size_t(i)];
         switch (e.kind) {
         case ElementKind::Rule:
             drawRule(p, e, top + e.top, top + e.top + e.height);
@@ -90,12 +91,12 @@ void ReportRenderer::drawBand(QPainter& p, const ReportBand& band, double top) c
             p.drawImage(QRectF(u(e.left), u(top + e.top), u(e.width), u(e.height)), citySeal());
             break;
         case ElementKind::Label: {
-            // Labels never wrap or cut: the text keeps its alignment point.
-            const QString& text = e.name == QLatin1String("ppLabel3") ? m_doc.quarterLine() : e.text;
+            // Labels never wrap or cut: the text keeps its alignment point,
+            // placed once per document.
             const FontSet& fs = fontFor(e.fontPt, e.bold);
             p.setFont(fs.font);
-            const QRectF at = labelRect(e, text);
-            p.drawText(QPointF(u(at.left()), u(top + e.top + fs.metrics.ascent())), text);
+            p.drawText(QPointF(u(m_doc.labelLeft(band, i)), u(top + e.top + fs.metrics.ascent())),
+                       m_doc.labelText(e));
             break;
         }
         case ElementKind::FieldText:
@@ -107,14 +108,7 @@ void ReportRenderer::drawBand(QPainter& p, const ReportBand& band, double top) c
 
 double ReportRenderer::fieldFontSize(const ReportElement& field, const QString& text)
 {
-    const double w = fontFor(field.fontPt, field.bold).metrics.width(text);
-    if (!field.amount || w <= field.width)
-        return field.fontPt;
-    // A cut amount would print a different number.
-    double pt = std::floor(field.fontPt * field.width / w * 10) / 10;
-    while (pt > 1 && fontFor(pt, field.bold).metrics.width(text) > field.width)
-        pt -= 0.1;
-    return pt;
+    return quorvel::fieldFontSize(field, text, fontFor(field.fontPt, field.bold).metrics.width(text));
 }
 
 QRectF ReportRenderer::labelRect(const ReportElement& label, const QString& text)
@@ -153,47 +147,40 @@ std::vector<QLineF> ReportRenderer::detailRules(const ReportDocument& document, 
 
 void ReportRenderer::drawRow(QPainter& p, const RowFragment& part) const
 {
-    const ReportTemplate& layout = m_doc.layout();
-    const auto& elements = layout.detail.elements;
-    const ReportDocument::PreparedRow& row = m_doc.row(part.row);
+    const auto& elements = m_doc.layout().detail.elements;
+    const std::vector<int>& fields = m_doc.fieldElements();
     const double top = part.top;
 
     for (const QLineF& line : detailRules(m_doc, part))
         p.drawLine(QLineF(line.p1() * kUnitsPerMm, line.p2() * kUnitsPerMm));
 
-    const std::vector<int>& fields = m_doc.fieldElements();
-    size_t memo = 0;
-    for (size_t f = 0; f < fields.size(); ++f) {
-        const ReportElement& e = elements[size_t(fields[f])];
-        const FontSet& fs = fontFor(e.fontPt, e.bold);
-        if (e.kind == ElementKind::FieldMemo) {
-            const QStringList& lines = row.memos[memo];
-            const auto [from, to] = part.memoLines[memo];
-            ++memo;
-            if (from >= to)
+    // Everything below was measured and placed by the layout: here the
+    // texts are only painted.
+    const ReportDocument::RowTexts placed = m_doc.placedTexts(part.row);
+    const double spacing = m_doc.memoLineSpacing();
+    const std::vector<int>& memoFields = memoFieldSlots();
+    int currentFont = -1;
+    for (const PlacedText* t = placed.begin; t != placed.end; ++t) {
+        const ReportElement& e = elements[size_t(fields[t->field])];
+        double y = top + e.top;
+        const int slot = memoFields[t->field];
+        if (slot >= 0) {
+            const auto [from, to] = part.memoLines[size_t(slot)];
+            if (t->line < from || t->line >= to)
                 continue;
-            p.setFont(fs.font);
-            const double spacing = m_doc.memoLineSpacing();
-            for (int i = from; i < to; ++i) {
-                const QString& line = lines[i];
-                if (line.isEmpty())
-                    continue;
-                const double x = textLeft(e, fs.metrics.width(line));
-                p.drawText(QPointF(u(x), u(top + e.top + (i - from) * spacing + fs.metrics.ascent())), line);
-            }
+            y += (t->line - from) * spacing;
+        } else if (!part.first) {
             continue;
         }
-        if (!part.first)
-            continue;
-        const QString& text = row.texts[f];
-        if (text.isEmpty())
-            continue;
-        const double pt = e.amount ? fieldFontSize(e, text) : e.fontPt;
-        const FontSet& font = pt == e.fontPt ? fs : fontFor(pt, e.bold);
-        p.setFont(font.font);
-        const double w = font.metrics.width(text);
-        const QPointF at(u(textLeft(e, w)), u(top + e.top + font.metrics.ascent()));
-        if (w <= e.width) {
+        const ReportFont& font = m_doc.font(t->font);
+        const int fontIndex = t->font & ~PlacedText::kClipped;
+        if (fontIndex != currentFont) {
+            p.setFont(font.font);
+            currentFont = fontIndex;
+        }
+        const QString text = QString::fromRawData(placed.text->constData() + t->start, qsizetype(t->length));
+        const QPointF at(u(t->left(e)), u(y + font.ascent));
+        if (!(t->font & PlacedText::kClipped)) {
             p.drawText(at, text);
             continue;
         }
@@ -202,7 +189,22 @@ void ReportRenderer::drawRow(QPainter& p, const RowFragment& part) const
         p.setClipRect(QRectF(u(e.left), u(top + e.top), u(e.width), u(e.height)), Qt::IntersectClip);
         p.drawText(at, text);
         p.restore();
+        currentFont = -1;
     }
+}
+
+const std::vector<int>& ReportRenderer::memoFieldSlots() const
+{
+    if (m_memoSlots.empty()) {
+        const std::vector<int>& fields = m_doc.fieldElements();
+        const std::vector<int>& memos = m_doc.memoElements();
+        m_memoSlots.assign(fields.size(), -1);
+        for (size_t f = 0; f < fields.size(); ++f)
+            for (size_t m = 0; m < memos.size(); ++m)
+                if (memos[m] == fields[f])
+                    m_memoSlots[f] = int(m);
+    }
+    return m_memoSlots;
 }
 
 void ReportRenderer::drawPage(QPainter& painter, int index, double pixelsPerMm) const

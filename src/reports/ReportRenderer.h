@@ -43,8 +43,11 @@ private:
     void drawBand(QPainter& p, const ReportBand& band, double top) const;
     void drawRow(QPainter& p, const RowFragment& part) const;
     void drawRule(QPainter& p, const ReportElement& e, double top, double bottom) const;
+    // Per field element: its memo slot, -1 for a field text.
+    const std::vector<int>& memoFieldSlots() const;
 
     const ReportDocument& m_doc;
+    mutable std::vector<int> m_memoSlots;
 };
 
 // The page size and layout of the report: paper "long", 215.9 x 330.201 mm

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace quorvel {
 
@@ -18,29 +20,46 @@ QFont reportFont(double pointSize, bool bold)
 
 ReportFontMetrics::ReportFontMetrics(double pointSize, bool bold) : m_fm(reportFont(pointSize, bold)) {}
 
+const ReportFontMetrics& reportMetrics(double pointSize, bool bold)
+{
+    static std::map<std::pair<long, bool>, std::unique_ptr<ReportFontMetrics>> cache;
+    const auto key = std::make_pair(std::lround(pointSize * 10), bold);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, std::make_unique<ReportFontMetrics>(pointSize, bold)).first;
+    return *it->second;
+}
+
 namespace {
 
 // Breaks a word that is wider than the box into pieces that fit.
-void breakLongWord(QString word, const ReportFontMetrics& fm, double width, QStringList& out, QString& rest)
+void breakLongWord(QString word, double wordWidth, const ReportFontMetrics& fm, double width,
+                   QStringList& out, std::vector<double>& widths, QString& rest, double& restWidth)
 {
-    while (word.size() > 1 && fm.width(word) > width) {
+    while (word.size() > 1 && wordWidth > width) {
         int fit = 1;
+        double fitWidth = -1;
         // Widths grow with the length: find the longest prefix that fits.
         int lo = 1;
         int hi = int(word.size()) - 1;
         while (lo <= hi) {
             const int mid = (lo + hi) / 2;
-            if (fm.width(word.left(mid)) <= width) {
+            const double w = fm.width(word.left(mid));
+            if (w <= width) {
                 fit = mid;
+                fitWidth = w;
                 lo = mid + 1;
             } else {
                 hi = mid - 1;
             }
         }
         out << word.left(fit);
+        widths.push_back(fitWidth >= 0 ? fitWidth : fm.width(word.left(fit)));
         word = word.mid(fit);
+        wordWidth = fm.width(word);
     }
     rest = word;
+    restWidth = wordWidth;
 }
 
 } // namespace
@@ -48,33 +67,56 @@ void breakLongWord(QString word, const ReportFontMetrics& fm, double width, QStr
 QStringList wrapMemo(const QString& text, const ReportFontMetrics& fm, double width)
 {
     QStringList lines;
+    std::vector<double> widths;
+    wrapMemo(text, fm, width, lines, widths);
+    return lines;
+}
+
+void wrapMemo(const QString& text, const ReportFontMetrics& fm, double width, QStringList& lines,
+              std::vector<double>& widths)
+{
+    lines.clear();
+    widths.clear();
     if (text.isNull())
-        return lines;
+        return;
+    const bool plain = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+                       !text.contains(QLatin1Char('\t'));
     QString normal = text;
-    normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    normal.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    const QStringList paragraphs = normal.split(QLatin1Char('\n'));
+    if (!plain) {
+        normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        normal.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    }
+    const QStringList paragraphs = plain ? QStringList{normal} : normal.split(QLatin1Char('\n'));
     for (const QString& paragraph : paragraphs) {
-        if (fm.width(paragraph) <= width) {
+        const double whole = fm.width(paragraph);
+        if (whole <= width) {
             lines << paragraph;
+            widths.push_back(whole);
             continue;
         }
         const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QString line;
+        double lineWidth = 0;
         for (const QString& word : words) {
             const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (fm.width(candidate) <= width) {
+            const double w = fm.width(candidate);
+            if (w <= width) {
                 line = candidate;
+                lineWidth = w;
                 continue;
             }
-            if (!line.isEmpty())
+            if (!line.isEmpty()) {
                 lines << line;
-            breakLongWord(word, fm, width, lines, line);
+                widths.push_back(lineWidth);
+            }
+            // A lone word was measured as the candidate already.
+            const double wordWidth = line.isEmpty() ? w : fm.width(word);
+            breakLongWord(word, wordWidth, fm, width, lines, widths, line, lineWidth);
         }
         lines << line;
+        widths.push_back(lineWidth);
     }
-    return lines;
 }
 
 QString singleLine(const QString& text)

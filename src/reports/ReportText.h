@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace quorvel {
 
@@ -34,6 +35,14 @@ private:
 // A word wider than the box is broken at the last character that fits, so
 // no text is lost. A null value has no lines.
 QStringList wrapMemo(const QString& text, const ReportFontMetrics& fm, double width);
+// The same, with each line's width (mm) as the wrapping measured it, so a
+// line is never measured again.
+void wrapMemo(const QString& text, const ReportFontMetrics& fm, double width, QStringList& lines,
+              std::vector<double>& widths);
+
+// Metrics of reportFont(), made once per size and kept for the run (layout
+// and drawing ask for the same few sizes over and over).
+const ReportFontMetrics& reportMetrics(double pointSize, bool bold);
 
 // One line of a field text: line breaks become blanks.
 QString singleLine(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "ReportRenderer.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -27,15 +28,45 @@ ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
+    m_layoutTimer.setInterval(0);
+    connect(&m_layoutTimer, &QTimer::timeout, this, &ReportViewer::layOutFurther);
 }
 
 ReportViewer::~ReportViewer() = default;
+
+int ReportViewer::knownPages() const
+{
+    return m_doc ? m_doc->pagesReady() : 0;
+}
+
+void ReportViewer::layOutFurther()
+{
+    if (!m_doc || m_doc->complete()) {
+        m_layoutTimer.stop();
+        return;
+    }
+    // A slice at a time, so the preview stays responsive meanwhile.
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_doc->layOutMore(64) && slice.elapsed() < kLayoutSliceMs) {
+    }
+    if (m_doc->complete())
+        m_layoutTimer.stop();
+    updateScrollBars();
+}
 
 void ReportViewer::setReport(std::shared_ptr<const ReportDocument> document)
 {
     m_doc = std::move(document);
     m_cache.clear();
     m_page = 0;
+    // The first pages first: the rest is laid out between events while the
+    // first page is already shown.
+    if (m_doc) {
+        m_doc->layOutPages(2);
+        if (!m_doc->complete())
+            m_layoutTimer.start();
+    }
     recalcZoom();
     updateScrollBars();
     scrollToPage(0);
@@ -114,7 +145,8 @@ void ReportViewer::setZoomPercentage(int percent)
 void ReportViewer::updateScrollBars()
 {
     const QSize page = pageSizePx();
-    const int n = pageCount();
+    const int n = knownPages();
+    m_rangePages = n;
     const int totalH = n ? kGap + n * (page.height() + kGap) : 0;
     const int totalW = n ? page.width() + 2 * kGap : 0;
     const QSize vp = viewport()->size();
@@ -138,7 +170,12 @@ void ReportViewer::setCurrentPage(int index, bool scroll)
 {
     if (!m_doc)
         return;
-    index = std::clamp(index, 0, pageCount() - 1);
+    // Lays out as far as the page asked for, no further.
+    index = std::clamp(index, 0, std::max(1, m_doc->layOutPages(index + 1)) - 1);
+    // Pages may have been laid out meanwhile (here, or by whoever asked for
+    // the page count): the scroll range covers them all.
+    if (knownPages() != m_rangePages)
+        updateScrollBars();
     if (scroll)
         scrollToPage(index);
     if (index == m_page)
@@ -253,7 +290,7 @@ void ReportViewer::paintEvent(QPaintEvent*)
     const int left =
         std::max(kGap, (viewport()->width() - page.width()) / 2) - horizontalScrollBar()->value();
     const int first = std::max(0, (scrollY - kGap) / std::max(1, step));
-    for (int i = first; i < pageCount(); ++i) {
+    for (int i = first; i < knownPages(); ++i) {
         const int top = kGap + i * step - scrollY;
         if (top > viewport()->height())
             break;

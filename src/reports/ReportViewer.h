@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QTimer>
 #include <map>
 #include <memory>
 
@@ -72,6 +73,11 @@ private:
     void scrollToPage(int index);
     const QImage& pageImage(int index);
     void setCurrentPage(int index, bool scroll);
+    // Pages laid out so far; a long report grows while it is shown.
+    int knownPages() const;
+    void layOutFurther();
+
+    static constexpr int kLayoutSliceMs = 15;
 
     std::shared_ptr<const ReportDocument> m_doc;
     ZoomSetting m_setting = zs100Percent;
@@ -82,6 +88,8 @@ private:
     bool m_followingScroll = false; // PageChange raised by scrolling
     int m_pagesDrawn = 0;
     std::map<int, QImage> m_cache;
+    QTimer m_layoutTimer;
+    int m_rangePages = 0; // pages the scroll range was made for
 };
 
 } // namespace quorvel

@@ -164,7 +164,13 @@ private slots:
         QStringList seen;
         StartUpWork::warmUp(*db.data(), [&](const QString& text) { seen << text; });
         QCOMPARE(seen, expectedProgress());
-        QCOMPARE(db.data()->Transactions->result().rowCount(), 2);
+        // Every statement ran (its columns came back), but the warm-up keeps
+        // no rows: nothing shows them, and the list reloads when it opens.
+        const DbResult& list = db.data()->Transactions->result();
+        QVERIFY(list.columnIndex(QStringLiteral("title_dev")) >= 0);
+        QCOMPARE(list.rowCount(), 0);
+        QVERIFY(db.data()->Office_list->result().columnIndex(QStringLiteral("sig_display")) >= 0);
+        QVERIFY(db.data()->Dep20ReportQuery->result().columnIndex(QStringLiteral("encode_dates")) >= 0);
         QCOMPARE(db.data()->TempQuery[3]->result().rowCount(), 0);
     }
 

@@ -151,9 +151,10 @@ private slots:
         QCOMPARE(r.integer(QStringLiteral("answer")), qint64(42));
         QCOMPARE(d.RetryCount, 1);
         QCOMPARE(ended.count(), 0);
-        // The new session still avoids sorts.
+        // The new session still avoids sorts, and without the JIT.
         QCOMPARE(d.exec(QStringLiteral("SHOW enable_sort")).text(QStringLiteral("enable_sort")),
                  QStringLiteral("off"));
+        QCOMPARE(d.exec(QStringLiteral("SHOW jit")).text(QStringLiteral("jit")), QStringLiteral("off"));
 
         kill();
         QVERIFY_THROWS_EXCEPTION(ConnectionLostError, d.exec(QStringLiteral("SELECT 1")));
@@ -196,6 +197,8 @@ private slots:
         QVERIFY(me.integer(QStringLiteral("client_port")) > 0); // over TCP
         QCOMPARE(d.exec(QStringLiteral("SHOW enable_sort")).text(QStringLiteral("enable_sort")),
                  QStringLiteral("off"));
+        // Sorting off makes the JIT compile every plan that still sorts.
+        QCOMPARE(d.exec(QStringLiteral("SHOW jit")).text(QStringLiteral("jit")), QStringLiteral("off"));
     }
 
     void connectFromSettingsFailures()
@@ -254,6 +257,72 @@ private slots:
         } catch (const ConversionError& e) {
             QVERIFY2(e.text().contains(expected) && e.text().contains(ini), qPrintable(e.text()));
         }
+    }
+
+    void pipelineResultsInOrder_data()
+    {
+        QTest::addColumn<bool>("keepRows");
+        QTest::addColumn<int>("rowsKept");
+        QTest::newRow("rows kept") << true << 3;
+        QTest::newRow("rows dropped as they arrive") << false << 0;
+    }
+    void pipelineResultsInOrder()
+    {
+        QFETCH(bool, keepRows);
+        QFETCH(int, rowsKept);
+        DbFixture db;
+        TDataCon& d = *db.data();
+        db.run(QStringLiteral("INSERT INTO offices (off_name) VALUES ('a'), ('b'), ('O''Brien')"));
+        std::vector<int> seen;
+        const auto results = d.execPipeline(
+            {{QStringLiteral("SELECT off_name FROM offices WHERE off_name ilike :value"),
+              {{QStringLiteral("Value"), QStringLiteral("%")}},
+              keepRows},
+             {QStringLiteral("SELECT :value::int + 1 AS n"), {{QStringLiteral("value"), 41}}, true},
+             {QStringLiteral("SELECT end_userid FROM end_user WHERE end_userid = :value LIMIT 1"),
+              {},
+              keepRows}},
+            [&](int i) { seen.push_back(i); });
+        QCOMPARE(seen, (std::vector<int>{0, 1, 2}));
+        QCOMPARE(int(results.size()), 3);
+        QCOMPARE(results[0].rowCount(), rowsKept);
+        QCOMPARE(results[0].columnIndex(QStringLiteral("off_name")), 0);
+        QCOMPARE(results[1].integer(QStringLiteral("n")), qint64(42));
+        QCOMPARE(results[2].rowCount(), 0);
+        QCOMPARE(results[2].columnIndex(QStringLiteral("end_userid")), 0);
+        // The connection is back to single statements.
+        QCOMPARE(d.exec(QStringLiteral("SELECT 7 AS n")).integer(QStringLiteral("n")), qint64(7));
+    }
+
+    void pipelineStopsAtTheFirstError()
+    {
+        DbFixture db;
+        TDataCon& d = *db.data();
+        try {
+            d.execPipeline({{QStringLiteral("SELECT 1 AS n"), {}, true},
+                            {QStringLiteral("SELECT update_ver FROM no_such_table"), {}, true},
+                            {QStringLiteral("INSERT INTO offices (off_name) VALUES ('never')"), {}, true}});
+            QFAIL("no error");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains(QLatin1String("no_such_table")), qPrintable(e.text()));
+        }
+        // What followed the failing statement did not run; the session goes on.
+        QCOMPARE(d.exec(QStringLiteral("SELECT count(*) AS n FROM offices")).integer(QStringLiteral("n")),
+                 qint64(0));
+        QCOMPARE(d.exec(QStringLiteral("SHOW jit")).text(QStringLiteral("jit")), QStringLiteral("off"));
+    }
+
+    void pipelineBridgesTheFirstLostConnection()
+    {
+        DbFixture db;
+        TDataCon& d = *db.data();
+        auto other = db.connectAnother(QStringLiteral("test-killer"));
+        other->exec(QStringLiteral("SELECT pg_terminate_backend($1)"), {d.backendPid()});
+        const auto results = d.execPipeline(
+            {{QStringLiteral("SELECT 1 AS n"), {}, true}, {QStringLiteral("SHOW enable_sort"), {}, true}});
+        QCOMPARE(results[0].integer(QStringLiteral("n")), qint64(1));
+        QCOMPARE(results[1].text(QStringLiteral("enable_sort")), QStringLiteral("off"));
+        QCOMPARE(d.RetryCount, 1);
     }
 };
 
