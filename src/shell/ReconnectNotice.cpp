@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QThread>
 
 namespace quorvel {
 
@@ -12,6 +13,14 @@ const QString kReconnectingText = QStringLiteral("Reconnecting to the databaseâ€
 
 void showReconnecting(bool reconnecting)
 {
+    // Start-up work talks to the server from a pool thread: widgets and the
+    // cursor belong to the window's thread.
+    if (QCoreApplication* app = QCoreApplication::instance();
+        app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [reconnecting] { showReconnecting(reconnecting); }, Qt::QueuedConnection);
+        return;
+    }
     QStatusBar* bar = nullptr;
     if (MainShell* shell = mainShell())
         if (auto* window = qobject_cast<QMainWindow*>(shell->shellWindow()))
