@@ -3,6 +3,7 @@
 #include "ForgotPass_form.h"
 #include "InstallLayout.h"
 #include "QuorvelApplication.h"
+#include "ReconnectNotice.h"
 #include "ReportCommandLine.h"
 #include "Session.h"
 #include "SingleInstance.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
 
     TDataCon dataCon;
     DataCon = &dataCon;
+    dataCon.setReconnectNotice(&showReconnecting);
     QObject::connect(&dataCon, &TDataCon::terminateRequested, &app,
                      [] { TMainForm::terminateApplication(); });
 

@@ -3,8 +3,10 @@
 #include "ButtonGuard.h"
 #include "ChoiceOnly.h"
 #include "ErrorGuard.h"
+#include "Errors.h"
 #include "FormPlacement.h"
 #include "MessageBoxes.h"
+#include "ProgramColumns.h"
 #include "ProgramEntry.h"
 
 #include <QComboBox>
@@ -29,14 +31,17 @@ TNewDevProg_Forms::TNewDevProg_Forms(QWidget* parent) : EditorDialog(parent)
     ChoiceOnly::install(m_typeBox);
     m_titleEdit = new QLineEdit;
     m_titleEdit->setObjectName(QStringLiteral("sEdit2"));
+    m_titleEdit->setMaxLength(ProgramColumns::kTitle);
     m_titleEdit->setAccessibleName(QStringLiteral("Title"));
     m_titleEdit->setFixedWidth(361);
     m_locationEdit = new QLineEdit;
     m_locationEdit->setObjectName(QStringLiteral("sEdit3"));
+    m_locationEdit->setMaxLength(ProgramColumns::kLocation);
     m_locationEdit->setAccessibleName(QStringLiteral("Location"));
     m_locationEdit->setFixedWidth(361);
     m_beneficiariesEdit = new QLineEdit;
     m_beneficiariesEdit->setObjectName(QStringLiteral("sEdit4"));
+    m_beneficiariesEdit->setMaxLength(ProgramColumns::kBeneficiaries);
     m_beneficiariesEdit->setAccessibleName(QStringLiteral("Number of Beneficiaries"));
     m_beneficiariesEdit->setFixedWidth(361);
     m_officeBox = new QComboBox;
@@ -108,7 +113,14 @@ void TNewDevProg_Forms::onSaveClicked()
             return;
         if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
             return;
-        ProgramEntry::save(status, ids, in);
+        try {
+            ProgramEntry::save(status, ids, in);
+        } catch (const OutcomeUnknownError&) {
+            // Whether it was saved only the list can tell now.
+            close();
+            refreshTransactions();
+            throw;
+        }
         close();
         refreshTransactions();
     });

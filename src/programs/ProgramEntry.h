@@ -47,7 +47,10 @@ public:
     // "save" inserts a new row, "edit" updates row `ids`. Only the title is
     // trimmed; the budget year goes to the server as typed, which refuses
     // anything that is not a whole number.
+    // The office row is share-locked meanwhile; an office deleted since it
+    // was chosen fails with kOfficeGoneText.
     static void save(const QString& status, qint64 ids, const ProgramEntryInput& in);
+    static const QString kOfficeGoneText;
 };
 
 } // namespace quorvel

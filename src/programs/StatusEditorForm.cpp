@@ -4,9 +4,12 @@
 #include "ButtonGuard.h"
 #include "ChoiceOnly.h"
 #include "ErrorGuard.h"
+#include "Errors.h"
 #include "FormPlacement.h"
 #include "MessageBoxes.h"
+#include "ProgramColumns.h"
 #include "StatusSave.h"
+#include "TextLimit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -62,6 +65,7 @@ StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
                                 {QStringLiteral("Contract"), QStringLiteral("Administration")});
     m_beneficiariesEdit = new QLineEdit;
     m_beneficiariesEdit->setObjectName(QStringLiteral("sEdit1"));
+    m_beneficiariesEdit->setMaxLength(ProgramColumns::kBeneficiaries);
     m_beneficiariesEdit->setAccessibleName(QStringLiteral("Number of Beneficiaries"));
     m_quarterBox = choiceList("sComboBox1", QStringLiteral("Implementation"),
                               {QStringLiteral("1 Quarter"), QStringLiteral("2 Quarter"),
@@ -75,6 +79,7 @@ StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
     m_yearEdit->setFixedWidth(70);
     m_remarksMemo = new QPlainTextEdit;
     m_remarksMemo->setObjectName(QStringLiteral("sMemo1"));
+    limitLength(m_remarksMemo, ProgramColumns::kRemarks);
     m_remarksMemo->setAccessibleName(QStringLiteral("Remarks on the Program"));
     m_remarksMemo->setFixedSize(164, 89);
     m_remarksMemo->setTabChangesFocus(true);
@@ -241,7 +246,17 @@ void StatusEditorForm::onSaveClicked()
         }
         if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
             return;
-        StatusSave::save({ex_years, ids, sub_ids, years, check_year}, in);
+        bool saved = false;
+        try {
+            saved = StatusSave::save({ex_years, ids, sub_ids, years, check_year}, in);
+        } catch (const OutcomeUnknownError&) {
+            // Whether it was saved only the list can tell now.
+            close();
+            refreshTransactions();
+            throw;
+        }
+        if (!saved)
+            Msg::warning(this, StatusSave::kGoneText);
         close();
         refreshTransactions();
     });

@@ -128,43 +128,82 @@ QString StatusSave::estimateDate(const QString& year, int month)
     return year + QLatin1Char('-') + QString::number(month) + QStringLiteral("-01");
 }
 
-void StatusSave::save(const StatusContext& ctx, const StatusInput& in)
+const QString StatusSave::kGoneText = QStringLiteral("This program/project no longer exists.");
+
+bool StatusSave::save(const StatusContext& ctx, const StatusInput& in)
 {
     const QString date = estimateDate(in.year, in.month);
+    bool saved = false;
     DataCon->transaction([&] {
+        saved = false;
+        // What the editor was shown may be out of date (another window or
+        // client saved or deleted meanwhile): every decision below is taken
+        // from the row and its chain as stored now, locked until the end.
+        // The chain is locked in key order, head first, before the row is
+        // read again, so two saves in one chain wait for each other.
+        const QString stored = QStringLiteral("SELECT devs_progid, exclucive_years, bud_year FROM dev_prog "
+                                              "WHERE dev_progid = $1");
+        DbResult row = DataCon->exec(stored, {ctx.ids});
+        for (int pass = 0; pass < 2; ++pass) {
+            if (row.isEmpty())
+                return;
+            const QVariant chain = row.isNull(QStringLiteral("devs_progid"))
+                                       ? QVariant()
+                                       : QVariant(row.text(QStringLiteral("devs_progid")));
+            DataCon->exec(QStringLiteral("SELECT dev_progid FROM dev_prog WHERE dev_progid = $1 OR "
+                                         "devs_progid = $2 ORDER BY dev_progid FOR UPDATE"),
+                          {ctx.ids, chain});
+            const DbResult now = DataCon->exec(stored, {ctx.ids});
+            const bool same = !now.isEmpty() && now.isNull(QStringLiteral("devs_progid")) == chain.isNull() &&
+                              now.text(QStringLiteral("devs_progid")) == chain.toString();
+            row = now;
+            if (same)
+                break;
+            // The chain started meanwhile: lock the chain it has now.
+        }
+        if (row.isEmpty())
+            return;
+        const QString sub_ids = row.text(QStringLiteral("devs_progid"));
+        const bool stamped = !row.isNull(QStringLiteral("exclucive_years"));
+        const QString budgetYear = row.text(QStringLiteral("bud_year"));
+
         // The row itself.
+        DbResult update;
         if (in.withAmounts) {
-            DataCon->exec(
+            update = DataCon->exec(
                 QStringLiteral("Update dev_prog set num_benef = $1,implement_period = $2,estimate_comp = $3,"
                                "remark_status = $4,dis_status = $5,mode_dev = $6,encode_dates = now(),"
                                "appropriation = $7,obligation = $8,disbursement = $9 where dev_progid = $10"),
                 {in.num_benef, in.quarter, date, in.remarks, in.status, in.mechanism, in.appropriation,
                  in.obligation, in.disbursement, ctx.ids});
         } else {
-            DataCon->exec(
+            update = DataCon->exec(
                 QStringLiteral("Update dev_prog set num_benef = $1,implement_period = $2,estimate_comp = $3,"
                                "remark_status = $4,dis_status = $5,mode_dev = $6,encode_dates = now() "
                                "where dev_progid = $7"),
                 {in.num_benef, in.quarter, date, in.remarks, in.status, in.mechanism, ctx.ids});
         }
+        if (update.affectedRows() != 1)
+            return;
 
         // Year stamp: a new row of an earlier or later budget year belongs to
         // that year; a row of the current budget year and an open row of a
         // chain belong to the year in which they are first saved.
-        if (ctx.check_year.isEmpty()) {
-            if (ctx.years == ctx.ex_years || !ctx.sub_ids.isEmpty()) {
+        if (!stamped) {
+            if (ctx.years == budgetYear || !sub_ids.isEmpty()) {
                 DataCon->exec(
                     QStringLiteral("Update dev_prog set exclucive_years = now() where dev_progid = $1"),
                     {ctx.ids});
             } else {
                 DataCon->exec(
                     QStringLiteral("Update dev_prog set exclucive_years = $1::date where dev_progid = $2"),
-                    {ctx.ex_years + QStringLiteral("-01-01"), ctx.ids});
+                    {budgetYear + QStringLiteral("-01-01"), ctx.ids});
             }
         }
+        saved = true;
 
         // Chain start: the row becomes the first row of its own chain.
-        if (ctx.sub_ids.isEmpty())
+        if (sub_ids.isEmpty())
             DataCon->exec(QStringLiteral("Update dev_prog set devs_progid = $1 where dev_progid = $1"),
                           {ctx.ids});
 
@@ -172,12 +211,12 @@ void StatusSave::save(const StatusContext& ctx, const StatusInput& in)
         if (in.status == QLatin1String("Completed"))
             return;
         // Only the chain's latest row grows it; an earlier row already has its successors.
-        if (!ctx.sub_ids.isEmpty() &&
+        if (!sub_ids.isEmpty() &&
             !DataCon
                  ->exec(QStringLiteral(
                             "SELECT dev_progid from dev_prog WHERE devs_progid = $1 and dev_progid > $2 "
                             "ORDER BY dev_progid desc"),
-                        {ctx.sub_ids, ctx.ids})
+                        {sub_ids, ctx.ids})
                  .isEmpty())
             return;
         const int q = in.quarter.isEmpty() ? 0 : in.quarter.at(0).digitValue();
@@ -198,6 +237,7 @@ void StatusSave::save(const StatusContext& ctx, const StatusInput& in)
             }
         }
     });
+    return saved;
 }
 
 } // namespace quorvel

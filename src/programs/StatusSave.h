@@ -76,8 +76,11 @@ public:
 
     // Writes the row, stamps its year, starts its chain and carries the chain
     // forward, all in one transaction: a refused value leaves the row and its
-    // chain exactly as they were.
-    static void save(const StatusContext& ctx, const StatusInput& in);
+    // chain exactly as they were. The row's chain and year stamp are taken
+    // as stored at the moment of saving (locked), not from `ctx`, whose
+    // `ids` and `years` alone are used. False when the row no longer exists.
+    [[nodiscard]] static bool save(const StatusContext& ctx, const StatusInput& in);
+    static const QString kGoneText;
 };
 
 } // namespace quorvel

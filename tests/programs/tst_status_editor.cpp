@@ -490,17 +490,14 @@ private slots:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("message"); // empty: the server refuses
-        QTest::newRow("remarks of 201 characters")
-            << "remarks"
-            << "Remarks on the Program: at most 200 characters (201 typed).";
+        // (The memo itself takes no more than the column's 200 characters, so
+        // the server refuses the remarks by a check of its own here.)
+        QTest::newRow("remarks refused by the server") << "remarks" << "";
         QTest::newRow("year box abcd")
-            << "year"
-            << "Estimated Period Year: type the year with four digits (for example 2025).";
+            << "year" << "Estimated Period Year: type the year with four digits (for example 2025).";
         QTest::newRow("amount beyond the column")
-            << "amount"
-            << "Obligation: the amount is too large (at most 9,999,999,999,999.99).";
-        QTest::newRow("last carried row refused") << "carry"
-                                                  << "";
+            << "amount" << "Obligation: the amount is too large (at most 9,999,999,999,999.99).";
+        QTest::newRow("last carried row refused") << "carry" << "";
     }
     void failingSaveRollsBackEverything()
     {
@@ -511,10 +508,13 @@ private slots:
         if (what == QLatin1String("carry")) // the server refuses the fourth quarter's copy only
             db.run(QStringLiteral(
                 "ALTER TABLE dev_prog ADD CONSTRAINT no_q4 CHECK (implement_period <> '4 Quarter')"));
+        if (what == QLatin1String("remarks"))
+            db.run(QStringLiteral(
+                "ALTER TABLE dev_prog ADD CONSTRAINT no_refused CHECK (remark_status <> 'refused')"));
         QPointer<TFullControl_forms> f = openOn<TFullControl_forms>(id);
         fillAll(f, QStringLiteral("1 Quarter"), QStringLiteral("Initial"));
         if (what == QLatin1String("remarks"))
-            child<QPlainTextEdit>(f, "sMemo1")->setPlainText(QString(201, QLatin1Char('r')));
+            child<QPlainTextEdit>(f, "sMemo1")->setPlainText(QStringLiteral("refused"));
         else if (what == QLatin1String("year"))
             child<QLineEdit>(f, "sEdit2")->setText(QStringLiteral("abcd"));
         else if (what == QLatin1String("amount"))
@@ -528,7 +528,8 @@ private slots:
             QCOMPARE(shown.size(), 2);
             QCOMPARE(shown[1].icon, QMessageBox::Critical);
             QVERIFY(!shown[1].text.isEmpty());
-            QVERIFY(shown[1].details.contains(QStringLiteral("no_q4")));
+            QVERIFY(shown[1].details.contains(what == QLatin1String("carry") ? QStringLiteral("no_q4")
+                                                                             : QStringLiteral("no_refused")));
         } else {
             // Named by its field before anything is asked or written.
             QCOMPARE(shown.size(), 1);
@@ -545,6 +546,8 @@ private slots:
         // The same window saves once the value is mended.
         if (what == QLatin1String("carry"))
             db.run(QStringLiteral("ALTER TABLE dev_prog DROP CONSTRAINT no_q4"));
+        if (what == QLatin1String("remarks"))
+            db.run(QStringLiteral("ALTER TABLE dev_prog DROP CONSTRAINT no_refused"));
         fillAll(f, QStringLiteral("1 Quarter"), QStringLiteral("Initial"));
         child<AmountEdit>(f, "sCurrencyEdit2")->setAmount(QStringLiteral("1"));
         Msg::queueAnswers({QMessageBox::Yes});
