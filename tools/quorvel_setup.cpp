@@ -105,6 +105,14 @@ int writeCommand(const QStringList& args)
         if (o.contains(key) && (o[key].toInt(&ok) <= 0 || !ok || o[key].toInt() > 65535))
             return usageError(QStringLiteral("--%1 must be a port number").arg(key));
     }
+    // A line break would start new entries (even new sections) in the file.
+    for (auto it = o.cbegin(); it != o.cend(); ++it)
+        for (const QChar c : it.value())
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                return usageError(
+                    QStringLiteral("--%1 contains a control character (such as a line break), which a "
+                                   "settings file cannot hold")
+                        .arg(it.key()));
     const QString ini = o.value(QStringLiteral("ini"));
     // A user's first settings file goes to a folder that may not exist yet (~/.config/quorvel).
     const QString folder = QFileInfo(ini).absolutePath();
@@ -114,17 +122,20 @@ int writeCommand(const QStringList& args)
     }
     const QString sql = QStringLiteral("Sql_config");
     try {
+        // Every entry goes in one replacement of the file: a client starting
+        // meanwhile reads the old seeds and values or the new ones, never a mix.
+        QList<IniEntry> entries;
         const auto scrambled = [&](const char* seedKey, const char* valueKey, const QString& plain) {
             const qint64 seed = freshSeed();
-            WriteIniStr(sql, QLatin1String(seedKey), QString::number(seed), ini);
-            WriteIniStr(sql, QLatin1String(valueKey), EncryptStr(asBytes(plain), seed), ini);
+            entries.append({sql, QLatin1String(seedKey), QString::number(seed)});
+            entries.append({sql, QLatin1String(valueKey), EncryptStr(asBytes(plain), seed)});
         };
         scrambled("1", "Password", o.value(QStringLiteral("password")));
         scrambled("2", "Server", o.value(QStringLiteral("server")));
         scrambled("3", "Database", o.value(QStringLiteral("database")));
         const auto plain = [&](const QString& section, const QString& key, const QString& option) {
             if (o.contains(option))
-                WriteIniStr(section, key, o.value(option), ini);
+                entries.append({section, key, o.value(option)});
         };
         plain(sql, QStringLiteral("User"), QStringLiteral("user"));
         plain(sql, QStringLiteral("Port"), QStringLiteral("port"));
@@ -133,6 +144,7 @@ int writeCommand(const QStringList& args)
         plain(QStringLiteral("Mail"), QStringLiteral("Host"), QStringLiteral("mail-host"));
         plain(QStringLiteral("Mail"), QStringLiteral("Port"), QStringLiteral("mail-port"));
         plain(QStringLiteral("Mail"), QStringLiteral("CAFile"), QStringLiteral("mail-cafile"));
+        WriteIniEntries(entries, ini);
     } catch (const QuorvelError& e) {
         QTextStream(stderr) << "quorvel_setup: " << e.text() << "\n";
         return 1;

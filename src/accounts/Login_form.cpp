@@ -196,7 +196,8 @@ void TLogin_forms::showEvent(QShowEvent* e)
 
 void TLogin_forms::FormActivate()
 {
-    m_loginButton->setFocus();
+    // Typing starts at once: the user name comes first.
+    m_userNameEdit->setFocus();
     guarded(this, [] { session().pid = SignIn::backendPid(); });
 }
 
@@ -291,7 +292,7 @@ void TLogin_forms::login(const QString& usernames, const QString& passwords)
     session().officeid = account->officeid;
 
     bool completed = false;
-    switch (m_rules.checkSession(session().userid, session().pid)) {
+    switch (m_rules.claimSession(session().userid, session().pid)) {
     case SignIn::SessionState::Free:
     case SignIn::SessionState::OwnSession:
         completed = true;
@@ -312,7 +313,6 @@ void TLogin_forms::login(const QString& usernames, const QString& passwords)
                 shell->refreshTabStrip();
             shell->setTabStripEnabled(true);
         }
-        m_rules.recordSession(session().userid, session().pid);
     }
 
     if (account->activate_status == 0) {

@@ -49,7 +49,8 @@ std::optional<SignIn::Account> SignIn::findAccount(const QString& user, const QS
             matches = verifyPassword(password, stored);
             if (matches)
                 setSessionUser(user);
-        } else if (!r.isNull(row, QStringLiteral("passwords")) && stored == password) {
+        } else if (!stored.isEmpty() && stored == password) {
+            // (An empty stored value is no password: it never lets anyone in.)
             // A password from before hashing: accepted this once and stored
             // as a hash from now on (unless someone changed it meanwhile).
             matches = true;
@@ -114,6 +115,20 @@ void SignIn::recordSession(const QString& userid, const QString& ownPid) const
                                  "end_userid = $3"),
                   {idOrNull(own.text(QStringLiteral("pid"))),
                    idOrNull(own.text(QStringLiteral("client_port"))), userid});
+}
+
+SignIn::SessionState SignIn::claimSession(const QString& userid, const QString& ownPid) const
+{
+    SessionState state = SessionState::Free;
+    DataCon->transaction([&] {
+        // Whoever holds this lock decides; the others then see what it recorded.
+        DataCon->exec(QStringLiteral("SELECT end_userid FROM end_user WHERE end_userid = $1 FOR UPDATE"),
+                      {idOrNull(userid)});
+        state = checkSession(userid, ownPid);
+        if (state == SessionState::Free || state == SessionState::OwnSession)
+            recordSession(userid, ownPid);
+    });
+    return state;
 }
 
 int SignIn::operRes(const QString& officeid)

@@ -54,6 +54,11 @@ public:
     // holds the account.
     void recordSession(const QString& userid, const QString& ownPid) const;
 
+    // The check and, when the account is free (or this client's own), the
+    // recording, in one transaction with the account row locked: of several
+    // clients signing in to one account at the same moment exactly one gets it.
+    SessionState claimSession(const QString& userid, const QString& ownPid) const;
+
     // Control level of an office; a missing office or an empty value gives 0.
     static int operRes(const QString& officeid);
 

@@ -25,14 +25,17 @@ public:
     // The id of the office picked in the list (its text trimmed, matched
     // case-insensitively as a pattern); empty when none matches.
     static QString officeIdOf(const QString& listText);
-    // False while the typed name matches an existing user name without
-    // regard to case ("%" and "_" act as wildcards).
+    // False while the typed name equals an existing user name without
+    // regard to case ("%", "_" and "\\" match themselves).
     static bool userNameAvailable(const QString& typed);
     // Every input but the position present (a blank counts), and an office picked.
     static bool complete(const SignupInput& in, bool officePicked);
     // One to five digits, no leading zeros.
     static QString newActivationCode();
     // Stores the account, inactive, with its code and its password's hash.
+    // A name taken meanwhile (the schema keeps names unique without regard
+    // to case) fails with kNameTakenText.
+    static const QString kNameTakenText;
     static void insertAccount(const SignupInput& in, const QString& officeid, const QString& email_code);
     static QString activationBody(const QString& usernames, const QString& email_code);
 };

@@ -56,6 +56,10 @@ TSignup_forms::TSignup_forms(QWidget* parent) : QDialog(parent)
     m_sendingNotice->setObjectName(QStringLiteral("sLabel1"));
     m_sendingNotice->setAccessibleName(m_sendingNotice->text());
     m_sendingNotice->setVisible(false);
+    // Why "Sign Up" is greyed, beside it.
+    m_reasonLabel = new QLabel(QStringLiteral("This user name is already taken."), this);
+    m_reasonLabel->setObjectName(QStringLiteral("reasonLabel"));
+    m_reasonLabel->setVisible(false);
     m_signUpButton = new QPushButton(QStringLiteral("Sign Up"), this);
     m_signUpButton->setObjectName(QStringLiteral("sButton1"));
     m_signUpButton->setAccessibleName(QStringLiteral("Sign Up"));
@@ -73,6 +77,7 @@ TSignup_forms::TSignup_forms(QWidget* parent) : QDialog(parent)
     layout->addWidget(title);
     layout->addLayout(grid);
     layout->addWidget(m_sendingNotice);
+    layout->addWidget(m_reasonLabel);
     layout->addWidget(m_signUpButton);
 
     setTabOrder(m_firstNameEdit, m_lastNameEdit);
@@ -137,8 +142,11 @@ void TSignup_forms::onOfficeChosen()
 
 void TSignup_forms::onUserNameEdited()
 {
-    guarded(this,
-            [&] { m_signUpButton->setEnabled(SignupRules::userNameAvailable(m_userNameEdit->text())); });
+    guarded(this, [&] {
+        const bool available = SignupRules::userNameAvailable(m_userNameEdit->text());
+        m_signUpButton->setEnabled(available);
+        m_reasonLabel->setVisible(!available);
+    });
 }
 
 void TSignup_forms::onSignUpClicked()

@@ -44,6 +44,7 @@ private:
     QLineEdit* m_emailEdit = nullptr;
     QLabel* m_sendingNotice = nullptr; // "Sending activation code to your email."
     QPushButton* m_signUpButton = nullptr;
+    QLabel* m_reasonLabel = nullptr; // why "Sign Up" is greyed
 
     LoadOnActivation m_loader;
 };

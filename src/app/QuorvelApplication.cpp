@@ -1,10 +1,16 @@
 #include "QuorvelApplication.h"
 
 #include "ErrorGuard.h"
+#include "quorvelSystem_app.h"
 
 namespace quorvel {
 
-QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Windows and boxes with an empty title show the program's name, not the
+    // executable's file name that Qt falls back to.
+    setApplicationDisplayName(TMainForm::kCaption);
+}
 
 bool QuorvelApplication::notify(QObject* receiver, QEvent* event)
 {

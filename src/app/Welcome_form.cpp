@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -23,24 +24,31 @@ QPointer<TWelcome_forms> Welcome_forms;
 TWelcome_forms::TWelcome_forms(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Welcome_forms"));
-    // A dialog frame without system menu: nothing to close it by.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // Nothing to close, minimise or maximise it by: window managers add those
+    // buttons to any title bar, so the window has none, only a thin border.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(QString());
     setFixedSize(333, 44);
     setCursor(Qt::WaitCursor);
     setAccessibleName(QStringLiteral("Starting"));
 
-    auto* layout = new QVBoxLayout(this);
+    auto* border = new QFrame(this);
+    border->setFrameShape(QFrame::Box);
+    border->setFrameShadow(QFrame::Plain);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(border);
+    auto* layout = new QVBoxLayout(border);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(2);
-    m_progressBar = new QProgressBar(this);
+    m_progressBar = new QProgressBar(border);
     m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
     m_progressBar->setRange(0, 0); // marquee: a block running back and forth
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedHeight(17);
     m_progressBar->setAccessibleName(QStringLiteral("Loading"));
     layout->addWidget(m_progressBar);
-    m_progressLabel = new QLabel(this);
+    m_progressLabel = new QLabel(border);
     m_progressLabel->setObjectName(QStringLiteral("sLabel1"));
     QFont f = m_progressLabel->font();
     f.setItalic(true);

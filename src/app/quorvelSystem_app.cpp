@@ -1,5 +1,7 @@
 #include "quorvelSystem_app.h"
 
+#include "AdjustColumnWidths.h"
+
 #include "ButtonGuard.h"
 #include "ClockTask.h"
 #include "DataConn.h"
@@ -114,12 +116,15 @@ TMainForm::TMainForm(QWidget* parent, const QString& iniName) : QMainWindow(pare
 
     buildStatusBar();
 
+    // The logo sits at the right end of the status bar: floating over the
+    // window's corner it covered grid cells and the report's pages.
     m_logo = new QLabel(this);
     m_logo->setObjectName(QStringLiteral("Logo"));
     m_logo->setPixmap(logoPicture());
     m_logo->setScaledContents(true); // grows with the window under custom scaling
-    m_logo->resize(90, 90);
+    m_logo->setFixedSize(22, 22);
     m_logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    statusBar()->addPermanentWidget(m_logo);
     auto* fade = new QGraphicsOpacityEffect(m_logo);
     fade->setOpacity(150.0 / 255.0);
     m_logo->setGraphicsEffect(fade);
@@ -169,7 +174,7 @@ void TMainForm::buildSkinControls()
     m_dpiButton = new QToolButton(m_cornerBox);
     m_dpiButton->setObjectName(QStringLiteral("sSpeedButton1"));
     m_dpiButton->setText(QStringLiteral("Change DPI"));
-    m_dpiButton->setAccessibleName(QStringLiteral("Change DPI"));
+    // No fixed accessible name: it reads what the button shows ("Custom PPI: 144").
     m_dpiButton->setArrowType(Qt::DownArrow);
     m_dpiButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_dpiButton->setFocusPolicy(Qt::StrongFocus);
@@ -305,8 +310,9 @@ void TMainForm::buildStatusBar()
         m_panels[i]->setFixedWidth(widths[i]);
         bar->addWidget(m_panels[i]);
     }
-    m_panels[0]->setAccessibleName(QStringLiteral("Clock"));
-    m_panels[1]->setAccessibleName(QStringLiteral("Signed-in user"));
+    // Read by their text (the time, the greeting); what they are is the description.
+    m_panels[0]->setAccessibleDescription(QStringLiteral("Clock"));
+    m_panels[1]->setAccessibleDescription(QStringLiteral("Signed-in user"));
     m_panels[3]->setText(QStringLiteral("Orlena City · CPDO"));
     m_panels[3]->setAccessibleName(m_panels[3]->text());
 }
@@ -363,7 +369,6 @@ void TMainForm::refreshTabStrip()
 void TMainForm::setGreeting(const QString& text)
 {
     m_panels[1]->setText(text);
-    m_panels[1]->setAccessibleDescription(text);
 }
 
 void TMainForm::connectFrameButton(QToolButton* button, const QMetaObject* frameClass)
@@ -489,11 +494,17 @@ void TMainForm::showEvent(QShowEvent* e)
     }
 }
 
+void TMainForm::bringForward()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 void TMainForm::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
-    m_logo->move(width() - 50 - m_logo->width(), height() - 50 - m_logo->height());
-    m_logo->raise();
     m_cornerBox->adjustSize();
     m_cornerBox->move(centralWidget()->width() - m_cornerBox->width(), 0);
     m_cornerBox->raise();
@@ -531,6 +542,8 @@ void TMainForm::readSettings()
     if (!name.isEmpty())
         m_skin.SkinName = name;
     m_skin.SkinActive = ReadIniInteger(c, QStringLiteral("SkinActive"), 1, ini) == 1;
+    for (const QString& list : {QStringLiteral("Transactions"), QStringLiteral("Office_list")})
+        restoreColumnWidths(list, ReadIniString(c, QStringLiteral("Columns_") + list, ini));
 }
 
 void TMainForm::writeSettings()
@@ -559,6 +572,9 @@ void TMainForm::writeSettings()
     write(QStringLiteral("SkinDirectory"), m_skin.SkinDirectory);
     write(QStringLiteral("SkinName"), m_skin.SkinName);
     write(QStringLiteral("SkinActive"), m_skin.SkinActive ? QStringLiteral("1") : QStringLiteral("0"));
+    // Column widths the user set in the lists, with the placement.
+    for (const QString& list : listsWithRememberedWidths())
+        write(QStringLiteral("Columns_") + list, rememberedColumnWidths(list));
     if (!firstError.isEmpty())
         throw IniWriteError(firstError);
 }

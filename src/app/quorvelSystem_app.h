@@ -82,6 +82,10 @@ public:
     void MSGNewData(const QString& date);
 
     // Ends the run without storing placement or skin ("Exit", the sign-in's "X").
+    // A second start's request: shown, restored from the task bar to the
+    // state it had (maximised stays maximised), raised and active.
+    void bringForward();
+
     static void terminateApplication();
     static bool terminating();
     // Tests see the request to end instead of the event loop ending.

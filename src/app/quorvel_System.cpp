@@ -3,6 +3,7 @@
 #include "ForgotPass_form.h"
 #include "InstallLayout.h"
 #include "QuorvelApplication.h"
+#include "ReconnectNotice.h"
 #include "ReportCommandLine.h"
 #include "Session.h"
 #include "SingleInstance.h"
@@ -60,16 +61,11 @@ int main(int argc, char** argv)
         return 0;
 
     TMainForm mainForm(nullptr, iniName);
-    QObject::connect(&single, &SingleInstance::raiseRequested, &mainForm, [&mainForm] {
-        if (mainForm.isMinimized())
-            mainForm.showNormal();
-        mainForm.show();
-        mainForm.raise();
-        mainForm.activateWindow();
-    });
+    QObject::connect(&single, &SingleInstance::raiseRequested, &mainForm, &TMainForm::bringForward);
 
     TDataCon dataCon;
     DataCon = &dataCon;
+    dataCon.setReconnectNotice(&showReconnecting);
     QObject::connect(&dataCon, &TDataCon::terminateRequested, &app,
                      [] { TMainForm::terminateApplication(); });
 

@@ -7,12 +7,16 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QSocketNotifier>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <libpq-fe.h>
 
 namespace quorvel {
@@ -250,6 +254,17 @@ QByteArray paramText(const QVariant& v, bool* isNull)
     if (*isNull)
         return {};
     switch (v.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        // libpq ends a text at its first NUL: the rest would be dropped
+        // without a word, so such text is not sent at all.
+        const QByteArray text = v.toString().toUtf8();
+        if (text.contains('\0'))
+            throw QuorvelError(
+                QStringLiteral("The text \"%1\" contains a NUL character, which cannot be stored.")
+                    .arg(v.toString().replace(QChar(0), QStringLiteral("\\0"))));
+        return text;
+    }
     case QMetaType::Bool:
         return v.toBool() ? "true" : "false";
     case QMetaType::Double:
@@ -263,7 +278,33 @@ QByteArray paramText(const QVariant& v, bool* isNull)
         return v.toString().toUtf8();
     }
 }
+// The first word of a statement, lower case.
+QByteArray firstWord(const QByteArray& sql)
+{
+    int i = 0;
+    while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '('))
+        ++i;
+    int j = i;
+    while (j < sql.size() && std::isalpha(static_cast<unsigned char>(sql[j])))
+        ++j;
+    return sql.mid(i, j - i).toLower();
+}
+
+// Statements that change rows. Outside a transaction each runs as one of its
+// own, so a lost reply can be told apart from work never done. Reads, and the
+// utility statements of tools and tests (some of which, like CREATE DATABASE,
+// cannot run inside a transaction), simply run again on a new session.
+bool changesRows(const QByteArray& sql)
+{
+    const QByteArray word = firstWord(sql);
+    return word == "insert" || word == "update" || word == "delete" || word == "merge" || word == "with";
+}
 } // namespace
+
+const QString TDataCon::kOutcomeUnknownText =
+    QStringLiteral("The connection to the database was lost while the change was being saved, and whether "
+                   "it was saved cannot be known. Nothing was repeated: please look at the list before "
+                   "entering it again.");
 
 TDataCon::TDataCon(QObject* parent) : QObject(parent)
 {
@@ -311,6 +352,17 @@ void TDataCon::connectFromSettings(const QString& iniPath)
             QStringLiteral(
                 "The settings file \"%1\" was not found. Please contact your System Administrator!")
                 .arg(iniPath));
+    {
+        // A folder or a file we may not read would otherwise look like a
+        // file without entries.
+        QFile probe(iniPath);
+        if (QFileInfo(iniPath).isDir() || !probe.open(QIODevice::ReadOnly))
+            throw ConversionError(
+                QStringLiteral("The settings file \"%1\" cannot be read%2. Please contact your "
+                               "System Administrator!")
+                    .arg(iniPath, QFileInfo(iniPath).isDir() ? QStringLiteral(": it is a folder")
+                                                             : QStringLiteral(": ") + probe.errorString()));
+    }
     const auto seed = [&](const char* key) {
         const QString text = ReadIniString(QStringLiteral("Sql_config"), QLatin1String(key), iniPath);
         try {
@@ -339,6 +391,12 @@ void TDataCon::connectFromSettings(const QString& iniPath)
     if (!user.isEmpty())
         cs.user = user;
     cs.port = ReadIniInteger(QStringLiteral("Sql_config"), QStringLiteral("Port"), 5432, iniPath);
+    if (cs.port < 1 || cs.port > 65535)
+        throw ConversionError(
+            QStringLiteral("The settings file \"%1\" has no valid entry Port in section "
+                           "Sql_config (\"%2\" is no port number). Please contact your System "
+                           "Administrator!")
+                .arg(iniPath, ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Port"), iniPath)));
     connectTo(cs);
 }
 
@@ -575,6 +633,17 @@ DbResult TDataCon::run(const QByteArray& sql, const QVariantList& params)
         texts[i] = paramText(params[i], &isNull);
         values[i] = isNull ? nullptr : texts[i].constData();
     }
+    if (m_inTransaction || !changesRows(sql))
+        return runStatement(sql, values);
+    // A lone write is a transaction of its own, so that a reply lost after
+    // the server did the work can be told apart from work never done.
+    DbResult out;
+    transaction([&] { out = runStatement(sql, values); });
+    return out;
+}
+
+DbResult TDataCon::runStatement(const QByteArray& sql, const std::vector<const char*>& values)
+{
     for (;;) {
         if (!m_conn)
             throw ConnectionLostError(QStringLiteral("Not connected to the database."));
@@ -589,11 +658,11 @@ DbResult TDataCon::run(const QByteArray& sql, const QVariantList& params)
         if (PQstatus(m_conn) == CONNECTION_BAD) {
             recoverLostConnection();
             if (m_inTransaction) {
-                // The open transaction died with the session; transaction() reruns the body.
+                // The open transaction went with the session; transaction() finds out how.
                 m_lostInTransaction = true;
                 throw ConnectionLostError(QStringLiteral("The connection to the database was lost."));
             }
-            continue; // the failed statement runs again on the new session
+            continue; // a read runs again on the new session
         }
         const char* state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
         const QString msg = raw ? QString::fromUtf8(PQresultErrorMessage(raw)).trimmed()
@@ -728,13 +797,57 @@ void TDataCon::recoverLostConnection()
         throw ConnectionLostError(QStringLiteral("The connection to the database was lost."));
     }
     ++RetryCount;
-    PQreset(m_conn);
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        QMetaObject::invokeMethod(this, &TDataCon::terminateRequested, Qt::QueuedConnection);
-        throw ConnectionLostError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    // A restarting server refuses connections for a while: try again with
+    // growing pauses, and let the user see why the program waits.
+    struct Notice
+    {
+        const std::function<void(bool)>& notice;
+        explicit Notice(const std::function<void(bool)>& n) : notice(n)
+        {
+            if (notice)
+                notice(true);
+        }
+        ~Notice()
+        {
+            if (notice)
+                notice(false);
+        }
+    } shown(m_reconnectNotice);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int pauseMs = 250;
+    for (;;) {
+        PQreset(m_conn);
+        if (PQstatus(m_conn) == CONNECTION_OK)
+            break;
+        if (elapsed.elapsed() + pauseMs > m_reconnectLimitMs) {
+            QMetaObject::invokeMethod(this, &TDataCon::terminateRequested, Qt::QueuedConnection);
+            throw ConnectionLostError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        }
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
+        pauseMs = std::min(pauseMs * 2, 4000);
     }
     PQsetNoticeProcessor(m_conn, &ignoreNotice, nullptr);
     afterConnect();
+}
+
+TDataCon::Outcome TDataCon::commitOutcome(const QString& xid)
+{
+    // "in progress": the old session may still be finishing its COMMIT;
+    // give it a moment before calling the outcome unknown.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const DbResult r =
+            runStatement("SELECT txid_status($1::bigint) AS status", {xid.toLatin1().constData()});
+        const QString status = r.text(QStringLiteral("status"));
+        if (status == QLatin1String("committed"))
+            return Outcome::Committed;
+        if (status == QLatin1String("aborted"))
+            return Outcome::Aborted;
+        if (status != QLatin1String("in progress"))
+            return Outcome::Unknown; // NULL: too old to tell
+        QThread::msleep(250);
+    }
+    return Outcome::Unknown;
 }
 
 void TDataCon::transaction(const std::function<void()>& body)
@@ -745,18 +858,33 @@ void TDataCon::transaction(const std::function<void()>& body)
         return;
     }
     for (int attempt = 0;; ++attempt) {
-        exec(QStringLiteral("BEGIN"));
         m_inTransaction = true;
         m_lostInTransaction = false;
+        QString xid;
+        bool commitSent = false;
         try {
+            runStatement("BEGIN", {});
             body();
-            exec(QStringLiteral("COMMIT"));
+            if (m_lostInTransaction) // the body swallowed the loss: the work is gone
+                throw ConnectionLostError(QStringLiteral("The connection to the database was lost."));
+            xid = runStatement("SELECT txid_current() AS xid", {}).text(QStringLiteral("xid"));
+            commitSent = true;
+            runStatement("COMMIT", {});
             m_inTransaction = false;
             return;
         } catch (...) {
             m_inTransaction = false;
-            if (m_lostInTransaction && attempt == 0 && isConnected())
-                continue;
+            if (m_lostInTransaction) {
+                // Without a COMMIT sent the server cannot have kept the work.
+                const Outcome outcome = commitSent ? commitOutcome(xid) : Outcome::Aborted;
+                if (outcome == Outcome::Committed)
+                    return;
+                if (outcome == Outcome::Unknown)
+                    throw OutcomeUnknownError(kOutcomeUnknownText);
+                if (attempt == 0)
+                    continue;
+                throw;
+            }
             if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
                 PGresult* r = PQexec(m_conn, "ROLLBACK");
                 PQclear(r);

@@ -134,8 +134,11 @@ public:
     void close();
 
     // One statement with bound parameters ($1, $2 ...). Throws DbError with
-    // the server's text. A connection lost for the first time in the run is
-    // re-established and the statement repeated; the second loss ends the run.
+    // the server's text; text holding a NUL character is refused before it
+    // is sent. A connection lost for the first time in the run is
+    // re-established; a read is then repeated, while a write outside a
+    // transaction runs as a transaction of its own (see transaction()).
+    // The second loss ends the run.
     DbResult exec(const QString& sql, const QVariantList& params = {});
     // The same with named parameters (":value").
     DbResult execNamed(const QString& sql, const QVariantMap& params);
@@ -162,8 +165,22 @@ public:
     void execScript(const QString& sql);
 
     // Runs `body` in one transaction: a failure rolls everything back and
-    // rethrows. A connection lost inside it (first time) reruns the body.
+    // rethrows. A write is never repeated blindly: when the connection is
+    // lost (first time) the transaction's id, taken before COMMIT, tells on
+    // the new session whether it committed (done, nothing repeated), was
+    // aborted (the body runs once more) or cannot be known
+    // (OutcomeUnknownError, nothing repeated).
     void transaction(const std::function<void()>& body);
+
+    // Told with true when a lost connection is being re-established and with
+    // false when that ends; the window shows it, the command line prints it.
+    void setReconnectNotice(std::function<void(bool reconnecting)> notice)
+    {
+        m_reconnectNotice = std::move(notice);
+    }
+    // How long the one bridged loss keeps trying to reconnect.
+    void setReconnectLimit(int milliseconds) { m_reconnectLimitMs = milliseconds; }
+    static const QString kOutcomeUnknownText;
     bool inTransaction() const { return m_inTransaction; }
 
     // This client's own server session.
@@ -214,7 +231,10 @@ signals:
 
 private:
     DbResult run(const QByteArray& sql, const QVariantList& params);
+    DbResult runStatement(const QByteArray& sql, const std::vector<const char*>& values);
     void recoverLostConnection();
+    enum class Outcome { Committed, Aborted, Unknown };
+    Outcome commitOutcome(const QString& xid);
     void afterConnect();
     void onNewSession();
     void armNotifier();
@@ -240,6 +260,8 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     QList<QPair<QString, QString>> m_pendingNotices; // channel, payload
     bool m_deliveryQueued = false;
+    std::function<void(bool)> m_reconnectNotice;
+    int m_reconnectLimitMs = 30000;
 };
 
 // The single data module of the run.

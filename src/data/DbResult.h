@@ -28,6 +28,8 @@ public:
 
     bool isNull(int row, int column) const;
     QString text(int row, int column) const;
+    // Length of a value's text in bytes, without making the text (0 for NULL).
+    int length(int row, int column) const;
     QVariant value(int row, int column) const; // typed by the column's server type; null -> invalid
 
     // By column name; an unknown name throws DbError like an unknown field.

@@ -34,6 +34,14 @@ public:
     using QuorvelError::QuorvelError;
 };
 
+// The connection was lost while a change was being committed and the server
+// could not say afterwards whether it was: nothing was repeated.
+class OutcomeUnknownError final : public QuorvelError
+{
+public:
+    using QuorvelError::QuorvelError;
+};
+
 class IniWriteError final : public QuorvelError
 {
 public:

@@ -3,6 +3,7 @@
 #include "Errors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <climits>
 
@@ -63,12 +64,20 @@ int ReadIniInteger(const QString& section, const QString& key, int defaultValue,
 
 void WriteIniStr(const QString& section, const QString& key, const QString& value, const QString& path)
 {
+    WriteIniEntries({{section, key, value}}, path);
+}
+
+void WriteIniEntries(const QList<IniEntry>& entries, const QString& path)
+{
     CSimpleIniA ini(/*isUtf8=*/true);
+    const bool existed = QFileInfo::exists(path);
     load(ini, path); // a missing file is a file with no entries
-    const QByteArray s = section.toUtf8();
-    const QByteArray k = key.toUtf8();
-    const QByteArray v = value.toUtf8();
-    ini.SetValue(s.constData(), k.constData(), v.constData());
+    for (const IniEntry& e : entries) {
+        const QByteArray s = e.section.toUtf8();
+        const QByteArray k = e.key.toUtf8();
+        const QByteArray v = e.value.toUtf8();
+        ini.SetValue(s.constData(), k.constData(), v.constData());
+    }
 
     std::string out;
     if (ini.Save(out) != SI_OK)
@@ -76,8 +85,12 @@ void WriteIniStr(const QString& section, const QString& key, const QString& valu
     // Written whole through a temporary file, so a failed write never leaves
     // a half file behind for the next start.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out.data(), static_cast<qint64>(out.size())) < 0 ||
-        !f.commit())
+    bool ok = f.open(QIODevice::WriteOnly);
+    // The file holds the scrambled database password: a new one is the
+    // owner's alone (the temporary file's mode is what the rename keeps).
+    if (ok && !existed)
+        ok = f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!ok || f.write(out.data(), static_cast<qint64>(out.size())) < 0 || !f.commit())
         throw IniWriteError(
             QStringLiteral("Cannot write the settings file %1: %2").arg(path, f.errorString()));
 }

@@ -7,7 +7,7 @@ OfficeListModel::OfficeListModel(QObject* parent)
           {
               {"off_name", "Office", 150},
               {"officeid", "", 0},
-              {"off_contact", "Contact", 40},
+              {"off_contact", "Contact", 40, true},
               {"head_fname", "Firstname", 50},
               {"head_mname", "Middlename", 82},
               {"head_lname", "Lastname", 82},
@@ -17,6 +17,8 @@ OfficeListModel::OfficeListModel(QObject* parent)
           },
           parent)
 {
+    // Under this name users' column widths are kept with the window placement.
+    setObjectName(QStringLiteral("Office_list"));
 }
 
 } // namespace quorvel

@@ -85,35 +85,41 @@ SaveOutcome OfficeRules::update(TDataCon& con, const QString& id_off, const Offi
                        : rowOutcome(con, QStringLiteral("offices"), QStringLiteral("officeid"), id_off);
 }
 
+namespace {
+// What stands in the way of deleting an office; Deleted when nothing does.
+// With a `version`, an office no longer in that version is Changed.
+OfficeRules::DeleteResult deleteBlocker(TDataCon& con, const QString& id_off, const char* lock,
+                                        const QString& version)
+{
+    const DbResult row =
+        con.exec(QStringLiteral("SELECT officeid, xmin::text AS row_version FROM offices WHERE officeid = $1") +
+                     QLatin1String(lock),
+                 {id_off});
+    if (row.isEmpty())
+        return OfficeRules::DeleteResult::Missing;
+    if (!version.isEmpty() && row.text(QStringLiteral("row_version")) != version)
+        return OfficeRules::DeleteResult::Changed;
+    if (!con.exec(QStringLiteral("SELECT 1 FROM end_user WHERE officeid = $1 LIMIT 1"), {id_off}).isEmpty())
+        return OfficeRules::DeleteResult::HasAccounts;
+    if (!con.exec(QStringLiteral("SELECT 1 FROM dev_prog WHERE officeid = $1 LIMIT 1"), {id_off}).isEmpty())
+        return OfficeRules::DeleteResult::HasPrograms;
+    return OfficeRules::DeleteResult::Deleted;
+}
+} // namespace
+
+OfficeRules::DeleteResult OfficeRules::checkRemove(TDataCon& con, const QString& id_off)
+{
+    return deleteBlocker(con, id_off, "", {});
+}
+
 OfficeRules::DeleteResult OfficeRules::remove(TDataCon& con, const QString& id_off, const QString& version)
 {
     DeleteResult result = DeleteResult::Missing;
     con.transaction([&] {
         // The office row stays locked until the end, so an edit of it waits.
-        const DbResult row = con.exec(
-            QStringLiteral(
-                "SELECT officeid, xmin::text AS row_version FROM offices WHERE officeid = $1 FOR UPDATE"),
-            {id_off});
-        if (row.isEmpty()) {
-            result = DeleteResult::Missing;
-            return;
-        }
-        if (!version.isEmpty() && row.text(QStringLiteral("row_version")) != version) {
-            result = DeleteResult::Changed;
-            return;
-        }
-        if (!con.exec(QStringLiteral("SELECT 1 FROM end_user WHERE officeid = $1 LIMIT 1"), {id_off})
-                 .isEmpty()) {
-            result = DeleteResult::HasAccounts;
-            return;
-        }
-        if (!con.exec(QStringLiteral("SELECT 1 FROM dev_prog WHERE officeid = $1 LIMIT 1"), {id_off})
-                 .isEmpty()) {
-            result = DeleteResult::HasPrograms;
-            return;
-        }
-        con.exec(QStringLiteral("DELETE FROM offices WHERE officeid = $1"), {id_off});
-        result = DeleteResult::Deleted;
+        result = deleteBlocker(con, id_off, " FOR UPDATE", version);
+        if (result == DeleteResult::Deleted)
+            con.exec(QStringLiteral("DELETE FROM offices WHERE officeid = $1"), {id_off});
     });
     return result;
 }

@@ -48,6 +48,9 @@ public:
         Missing,     // already gone
         Changed,     // changed by another client since `version` was read
     };
+    // What a delete would find now, without deleting or locking anything:
+    // Deleted when nothing stands in the way.
+    static DeleteResult checkRemove(TDataCon& con, const QString& id_off);
     // Deletes an office nothing refers to, in one transaction; with a
     // `version`, only an office still in that version.
     static DeleteResult remove(TDataCon& con, const QString& id_off, const QString& version = {});

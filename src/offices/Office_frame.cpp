@@ -118,25 +118,30 @@ void TOffice_frames::onDeleteClicked()
     if (id.isEmpty())
         return;
     guarded(this, [&] {
-        // The version asked about: a change by another client meanwhile is shown before anything goes.
-        const std::optional<OfficeRecord> asked = OfficeRules::read(*DataCon, id);
-        QString version = asked ? asked->version : QString();
-        if (!Msg::question(this, QStringLiteral("Are you sure you want to delete?")))
-            return;
-        OfficeRules::DeleteResult result = OfficeRules::remove(*DataCon, id, version);
-        while (result == OfficeRules::DeleteResult::Changed) {
-            const auto choice =
-                TConflict_forms::ask(this,
-                                     ChangeHistory::lastChange(*DataCon, QStringLiteral("offices"),
-                                                               id.toLongLong(), id.toLongLong()),
-                                     {}, false, QStringLiteral("Delete anyway"));
-            if (choice == TConflict_forms::Choice::Cancel)
+        // Asked only when the delete can happen; the delete itself checks again.
+        OfficeRules::DeleteResult result = OfficeRules::checkRemove(*DataCon, id);
+        if (result == OfficeRules::DeleteResult::Deleted) {
+            // The version asked about: a change by another client meanwhile is
+            // shown before anything goes.
+            const std::optional<OfficeRecord> asked = OfficeRules::read(*DataCon, id);
+            const QString version = asked ? asked->version : QString();
+            if (!Msg::question(this, QStringLiteral("Are you sure you want to delete?")))
                 return;
-            if (choice == TConflict_forms::Choice::Reload) {
-                DataCon->Office_list->open();
-                return;
+            result = OfficeRules::remove(*DataCon, id, version);
+            while (result == OfficeRules::DeleteResult::Changed) {
+                const auto choice =
+                    TConflict_forms::ask(this,
+                                         ChangeHistory::lastChange(*DataCon, QStringLiteral("offices"),
+                                                                   id.toLongLong(), id.toLongLong()),
+                                         {}, false, QStringLiteral("Delete anyway"));
+                if (choice == TConflict_forms::Choice::Cancel)
+                    return;
+                if (choice == TConflict_forms::Choice::Reload) {
+                    DataCon->Office_list->open();
+                    return;
+                }
+                result = OfficeRules::remove(*DataCon, id);
             }
-            result = OfficeRules::remove(*DataCon, id);
         }
         switch (result) {
         case OfficeRules::DeleteResult::Changed:

@@ -90,7 +90,9 @@ QStringList ChainRules::implementingOffices(TDataCon& con)
 
 QString ChainRules::officeIdByName(TDataCon& con, const QString& name)
 {
-    return con.exec(QStringLiteral("Select officeid from offices where off_name ilike $1"), {name.trimmed()})
+    return con
+        .exec(QStringLiteral("Select officeid from offices where off_name ilike $1 order by officeid"),
+              {name.trimmed()})
         .text(QStringLiteral("officeid"));
 }
 

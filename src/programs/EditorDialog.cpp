@@ -54,10 +54,13 @@ QPushButton* EditorDialog::makeSaveButton()
     return save;
 }
 
-void EditorDialog::layOut(QGridLayout* grid, QPushButton* save)
+void EditorDialog::layOut(QGridLayout* grid, QPushButton* save, QLabel* reason)
 {
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    if (reason)
+        buttons->addWidget(reason, 1);
+    else
+        buttons->addStretch();
     buttons->addWidget(save);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);

@@ -34,7 +34,8 @@ protected:
     // The editors' "Save" button.
     static QPushButton* makeSaveButton();
     // The grid on top, `save` at the bottom right.
-    void layOut(QGridLayout* grid, QPushButton* save);
+    // `reason`, when given, stands left of "Save" to say why it is greyed.
+    void layOut(QGridLayout* grid, QPushButton* save, QLabel* reason = nullptr);
     // Tab moves through `order` front to back.
     void setTabChain(const QList<QWidget*>& order);
 

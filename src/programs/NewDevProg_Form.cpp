@@ -6,8 +6,10 @@
 #include "ButtonGuard.h"
 #include "ChoiceOnly.h"
 #include "ErrorGuard.h"
+#include "Errors.h"
 #include "FormPlacement.h"
 #include "MessageBoxes.h"
+#include "ProgramColumns.h"
 #include "ProgramEntry.h"
 
 #include <QComboBox>
@@ -32,14 +34,17 @@ TNewDevProg_Forms::TNewDevProg_Forms(QWidget* parent) : EditorDialog(parent)
     ChoiceOnly::install(m_typeBox);
     m_titleEdit = new QLineEdit;
     m_titleEdit->setObjectName(QStringLiteral("sEdit2"));
+    m_titleEdit->setMaxLength(ProgramColumns::kTitle);
     m_titleEdit->setAccessibleName(QStringLiteral("Title"));
     m_titleEdit->setFixedWidth(361);
     m_locationEdit = new QLineEdit;
     m_locationEdit->setObjectName(QStringLiteral("sEdit3"));
+    m_locationEdit->setMaxLength(ProgramColumns::kLocation);
     m_locationEdit->setAccessibleName(QStringLiteral("Location"));
     m_locationEdit->setFixedWidth(361);
     m_beneficiariesEdit = new QLineEdit;
     m_beneficiariesEdit->setObjectName(QStringLiteral("sEdit4"));
+    m_beneficiariesEdit->setMaxLength(ProgramColumns::kBeneficiaries);
     m_beneficiariesEdit->setAccessibleName(QStringLiteral("Number of Beneficiaries"));
     m_beneficiariesEdit->setFixedWidth(361);
     m_officeBox = new QComboBox;
@@ -115,7 +120,15 @@ void TNewDevProg_Forms::onSaveClicked()
             return;
         QString version = m_version;
         for (;;) {
-            const SaveOutcome outcome = ProgramEntry::save(status, ids, in, version);
+            SaveOutcome outcome = SaveOutcome::Saved;
+            try {
+                outcome = ProgramEntry::save(status, ids, in, version);
+            } catch (const OutcomeUnknownError&) {
+                // Whether it was saved only the list can tell now.
+                close();
+                refreshTransactions();
+                throw;
+            }
             if (outcome == SaveOutcome::Saved)
                 break;
             // Another client was first: nothing is written until the user chooses.

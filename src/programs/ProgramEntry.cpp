@@ -1,6 +1,7 @@
 #include "ProgramEntry.h"
 
 #include "DataConn.h"
+#include "Errors.h"
 
 namespace quorvel {
 
@@ -42,7 +43,9 @@ ProgramEntryRow ProgramEntry::load(qint64 ids)
 
 qint64 ProgramEntry::officeIdOf(const QString& name)
 {
-    return DataCon->exec(QStringLiteral("Select officeid from offices where off_name ilike $1"), {name})
+    return DataCon
+        ->exec(QStringLiteral("Select officeid from offices where off_name ilike $1 order by officeid"),
+               {name})
         .integer(QStringLiteral("officeid"));
 }
 
@@ -52,16 +55,31 @@ bool ProgramEntry::complete(const ProgramEntryInput& in)
            !in.type_dev.isEmpty() && in.officeChosen && !in.num_benef.isEmpty();
 }
 
+const QString ProgramEntry::kOfficeGoneText =
+    QStringLiteral("The chosen office no longer exists. Please choose another office.");
+
 SaveOutcome ProgramEntry::save(const QString& status, qint64 ids, const ProgramEntryInput& in,
                                const QString& version)
 {
     const QString title = in.title_dev.trimmed();
-    if (status == QLatin1String("save")) {
-        DataCon->exec(QStringLiteral(
-                          "Insert into dev_prog(bud_year,type_dev,title_dev,specific_loc,officeid,num_benef) "
-                          "values($1,$2,$3,$4,$5,$6)"),
-                      {in.bud_year, in.type_dev, title, in.specific_loc, in.off_id, in.num_benef});
-    } else if (status == QLatin1String("edit")) {
+    if (status != QLatin1String("save") && status != QLatin1String("edit"))
+        return SaveOutcome::Saved;
+    SaveOutcome outcome = SaveOutcome::Saved;
+    DataCon->transaction([&] {
+        outcome = SaveOutcome::Saved;
+        // The office stays until this row is in: its delete waits for us and
+        // then sees the row, or went first and we refuse.
+        if (DataCon
+                ->exec(QStringLiteral("SELECT officeid FROM offices WHERE officeid = $1 FOR SHARE"),
+                       {in.off_id})
+                .isEmpty())
+            throw QuorvelError(kOfficeGoneText);
+        if (status == QLatin1String("save")) {
+            DataCon->exec(QStringLiteral("Insert into dev_prog(bud_year,type_dev,title_dev,specific_loc,"
+                                         "officeid,num_benef) values($1,$2,$3,$4,$5,$6)"),
+                          {in.bud_year, in.type_dev, title, in.specific_loc, in.off_id, in.num_benef});
+            return;
+        }
         const int written =
             DataCon
                 ->exec(QStringLiteral(
@@ -72,9 +90,9 @@ SaveOutcome ProgramEntry::save(const QString& status, qint64 ids, const ProgramE
                         version.isEmpty() ? QVariant() : QVariant(version)})
                 .affectedRows();
         if (written == 0)
-            return rowOutcome(*DataCon, QStringLiteral("dev_prog"), QStringLiteral("dev_progid"), ids);
-    }
-    return SaveOutcome::Saved;
+            outcome = rowOutcome(*DataCon, QStringLiteral("dev_prog"), QStringLiteral("dev_progid"), ids);
+    });
+    return outcome;
 }
 
 } // namespace quorvel

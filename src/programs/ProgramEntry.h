@@ -52,8 +52,11 @@ public:
     // trimmed; the budget year goes to the server as typed, which refuses
     // anything that is not a whole number. An edit with a `version` leaves a
     // row alone that another client changed or deleted since.
+    // The office row is share-locked meanwhile; an office deleted since it
+    // was chosen fails with kOfficeGoneText.
     static SaveOutcome save(const QString& status, qint64 ids, const ProgramEntryInput& in,
                             const QString& version = {});
+    static const QString kOfficeGoneText;
 };
 
 } // namespace quorvel

@@ -7,9 +7,12 @@
 #include "ButtonGuard.h"
 #include "ChoiceOnly.h"
 #include "ErrorGuard.h"
+#include "Errors.h"
 #include "FormPlacement.h"
 #include "MessageBoxes.h"
+#include "ProgramColumns.h"
 #include "StatusSave.h"
+#include "TextLimit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -65,6 +68,7 @@ StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
                                 {QStringLiteral("Contract"), QStringLiteral("Administration")});
     m_beneficiariesEdit = new QLineEdit;
     m_beneficiariesEdit->setObjectName(QStringLiteral("sEdit1"));
+    m_beneficiariesEdit->setMaxLength(ProgramColumns::kBeneficiaries);
     m_beneficiariesEdit->setAccessibleName(QStringLiteral("Number of Beneficiaries"));
     m_quarterBox = choiceList("sComboBox1", QStringLiteral("Implementation"),
                               {QStringLiteral("1 Quarter"), QStringLiteral("2 Quarter"),
@@ -78,6 +82,7 @@ StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
     m_yearEdit->setFixedWidth(70);
     m_remarksMemo = new QPlainTextEdit;
     m_remarksMemo->setObjectName(QStringLiteral("sMemo1"));
+    limitLength(m_remarksMemo, ProgramColumns::kRemarks);
     m_remarksMemo->setAccessibleName(QStringLiteral("Remarks on the Program"));
     m_remarksMemo->setFixedSize(164, 89);
     m_remarksMemo->setTabChangesFocus(true);
@@ -125,7 +130,11 @@ StatusEditorForm::StatusEditorForm(bool withAmounts, QWidget* parent)
     grid->addWidget(m_remarksMemo, row++, 1, Qt::AlignLeft);
     add(QStringLiteral("Project Status : "), m_statusBox);
 
-    layOut(grid, m_saveButton);
+    // Why "Save" is greyed, where the eye looks for it.
+    m_reasonLabel = new QLabel;
+    m_reasonLabel->setObjectName(QStringLiteral("reasonLabel"));
+    m_reasonLabel->setWordWrap(true);
+    layOut(grid, m_saveButton, m_reasonLabel);
 
     QList<QWidget*> order{m_mechanismBox, m_beneficiariesEdit};
     if (m_withAmounts)
@@ -186,7 +195,19 @@ void StatusEditorForm::lockFinishedChain()
     m_beneficiariesEdit->setReadOnly(true);
     m_yearEdit->setReadOnly(true);
     m_remarksMemo->setReadOnly(true);
+    // Skins style read-only boxes by that property, which a style sheet only
+    // reads when it polishes a widget; without a skin the ground says it.
+    for (QWidget* w : {static_cast<QWidget*>(m_beneficiariesEdit), static_cast<QWidget*>(m_yearEdit),
+                       static_cast<QWidget*>(m_remarksMemo)}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        w->setPalette(p);
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+        w->update();
+    }
     m_saveButton->setEnabled(false);
+    m_reasonLabel->setText(QStringLiteral("This program is completed."));
 }
 
 void StatusEditorForm::onQuarterChosen()
@@ -194,7 +215,10 @@ void StatusEditorForm::onQuarterChosen()
     guarded(this, [&] {
         if (sub_ids.isEmpty())
             return;
-        m_saveButton->setEnabled(!StatusSave::quarterTaken(sub_ids, ids, m_quarterBox->currentText()));
+        const bool taken = StatusSave::quarterTaken(sub_ids, ids, m_quarterBox->currentText());
+        m_saveButton->setEnabled(!taken);
+        m_reasonLabel->setText(taken ? QStringLiteral("This quarter is already recorded for this program.")
+                                     : QString());
     });
 }
 
@@ -220,11 +244,23 @@ void StatusEditorForm::onSaveClicked()
         }
         if (!StatusSave::complete(in))
             return;
+        if (const QString problem = StatusSave::inputProblem(in); !problem.isEmpty()) {
+            Msg::warning(this, problem);
+            return;
+        }
         if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
             return;
         StatusContext ctx{ex_years, ids, sub_ids, years, check_year, m_version};
         for (;;) {
-            const SaveOutcome outcome = StatusSave::save(ctx, in);
+            SaveOutcome outcome = SaveOutcome::Saved;
+            try {
+                outcome = StatusSave::save(ctx, in);
+            } catch (const OutcomeUnknownError&) {
+                // Whether it was saved only the list can tell now.
+                close();
+                refreshTransactions();
+                throw;
+            }
             if (outcome == SaveOutcome::Saved)
                 break;
             // Another client was first: nothing is written until the user chooses.

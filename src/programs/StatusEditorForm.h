@@ -47,6 +47,7 @@ private:
     QPlainTextEdit* m_remarksMemo = nullptr;
     QComboBox* m_statusBox = nullptr;
     QPushButton* m_saveButton = nullptr; // "Save"
+    QLabel* m_reasonLabel = nullptr; // why "Save" is greyed
 
     void lockFinishedChain();
 

@@ -2,6 +2,8 @@
 
 #include "DataConn.h"
 
+#include <QRegularExpression>
+
 namespace quorvel {
 
 namespace {
@@ -86,42 +88,107 @@ bool StatusSave::complete(const StatusInput& in)
            !in.status.isEmpty() && !in.mechanism.isEmpty() && !in.remarks.isEmpty();
 }
 
+QString StatusSave::inputProblem(const StatusInput& in)
+{
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (!fourDigits.match(in.year).hasMatch())
+        return QStringLiteral("Estimated Period Year: type the year with four digits (for example 2025).");
+    // The lengths of the columns they are saved in.
+    const struct
+    {
+        const QString& text;
+        int length;
+        const char* field;
+    } texts[] = {{in.num_benef, 50, "Number of Beneficiaries"}, {in.remarks, 200, "Remarks on the Program"}};
+    for (const auto& t : texts) {
+        if (t.text.size() > t.length)
+            return QStringLiteral("%1: at most %2 characters (%3 typed).")
+                .arg(QLatin1String(t.field))
+                .arg(t.length)
+                .arg(t.text.size());
+    }
+    if (in.withAmounts) {
+        const struct
+        {
+            const QString& amount;
+            const char* field;
+        } amounts[] = {{in.appropriation, "Appropriation"},
+                       {in.obligation, "Obligation"},
+                       {in.disbursement, "Disbursement"}};
+        for (const auto& a : amounts) {
+            // numeric(15, 2): thirteen digits before the point.
+            const QString whole = a.amount.section(QLatin1Char('.'), 0, 0).remove(QLatin1Char('-'));
+            if (whole.size() > 13)
+                return QStringLiteral("%1: the amount is too large (at most 9,999,999,999,999.99).")
+                    .arg(QLatin1String(a.field));
+        }
+    }
+    return {};
+}
+
 QString StatusSave::estimateDate(const QString& year, int month)
 {
     return year + QLatin1Char('-') + QString::number(month) + QStringLiteral("-01");
 }
 
+const QString StatusSave::kGoneText = QStringLiteral("This program/project no longer exists.");
+
 SaveOutcome StatusSave::save(const StatusContext& ctx, const StatusInput& in)
 {
     const QString date = estimateDate(in.year, in.month);
     const QVariant version = ctx.version.isEmpty() ? QVariant() : QVariant(ctx.version);
-    SaveOutcome outcome = SaveOutcome::Saved;
+    SaveOutcome outcome = SaveOutcome::Deleted;
     DataCon->transaction([&] {
-        // The row itself, only in the version the editor loaded.
-        int written = 0;
-        if (in.withAmounts) {
-            written =
-                DataCon
-                    ->exec(QStringLiteral(
-                               "Update dev_prog set num_benef = $1,implement_period = $2,estimate_comp = "
-                               "$3,remark_status = $4,dis_status = $5,mode_dev = $6,encode_dates = now(),"
-                               "appropriation = $7,obligation = $8,disbursement = $9 where dev_progid = "
-                               "$10 and ($11::text is null or xmin::text = $11)"),
-                           {in.num_benef, in.quarter, date, in.remarks, in.status, in.mechanism,
-                            in.appropriation, in.obligation, in.disbursement, ctx.ids, version})
-                    .affectedRows();
-        } else {
-            written =
-                DataCon
-                    ->exec(QStringLiteral(
-                               "Update dev_prog set num_benef = $1,implement_period = $2,estimate_comp = "
-                               "$3,remark_status = $4,dis_status = $5,mode_dev = $6,encode_dates = now() "
-                               "where dev_progid = $7 and ($8::text is null or xmin::text = $8)"),
-                           {in.num_benef, in.quarter, date, in.remarks, in.status, in.mechanism, ctx.ids,
-                            version})
-                    .affectedRows();
+        outcome = SaveOutcome::Deleted;
+        // What the editor was shown may be out of date (another window or
+        // client saved or deleted meanwhile): every decision below is taken
+        // from the row and its chain as stored now, locked until the end.
+        // The chain is locked in key order, head first, before the row is
+        // read again, so two saves in one chain wait for each other.
+        const QString stored = QStringLiteral("SELECT devs_progid, exclucive_years, bud_year FROM dev_prog "
+                                              "WHERE dev_progid = $1");
+        DbResult row = DataCon->exec(stored, {ctx.ids});
+        for (int pass = 0; pass < 2; ++pass) {
+            if (row.isEmpty())
+                return;
+            const QVariant chain = row.isNull(QStringLiteral("devs_progid"))
+                                       ? QVariant()
+                                       : QVariant(row.text(QStringLiteral("devs_progid")));
+            DataCon->exec(QStringLiteral("SELECT dev_progid FROM dev_prog WHERE dev_progid = $1 OR "
+                                         "devs_progid = $2 ORDER BY dev_progid FOR UPDATE"),
+                          {ctx.ids, chain});
+            const DbResult now = DataCon->exec(stored, {ctx.ids});
+            const bool same = !now.isEmpty() && now.isNull(QStringLiteral("devs_progid")) == chain.isNull() &&
+                              now.text(QStringLiteral("devs_progid")) == chain.toString();
+            row = now;
+            if (same)
+                break;
+            // The chain started meanwhile: lock the chain it has now.
         }
-        if (written == 0) {
+        if (row.isEmpty())
+            return;
+        const QString sub_ids = row.text(QStringLiteral("devs_progid"));
+        const bool stamped = !row.isNull(QStringLiteral("exclucive_years"));
+        const QString budgetYear = row.text(QStringLiteral("bud_year"));
+
+        // The row itself, only in the version the editor loaded.
+        DbResult update;
+        if (in.withAmounts) {
+            update = DataCon->exec(
+                QStringLiteral("Update dev_prog set num_benef = $1,implement_period = $2,estimate_comp = $3,"
+                               "remark_status = $4,dis_status = $5,mode_dev = $6,encode_dates = now(),"
+                               "appropriation = $7,obligation = $8,disbursement = $9 where dev_progid = $10 "
+                               "and ($11::text is null or xmin::text = $11)"),
+                {in.num_benef, in.quarter, date, in.remarks, in.status, in.mechanism, in.appropriation,
+                 in.obligation, in.disbursement, ctx.ids, version});
+        } else {
+            update = DataCon->exec(
+                QStringLiteral("Update dev_prog set num_benef = $1,implement_period = $2,estimate_comp = $3,"
+                               "remark_status = $4,dis_status = $5,mode_dev = $6,encode_dates = now() "
+                               "where dev_progid = $7 and ($8::text is null or xmin::text = $8)"),
+                {in.num_benef, in.quarter, date, in.remarks, in.status, in.mechanism, ctx.ids, version});
+        }
+        if (update.affectedRows() != 1) {
             outcome = rowOutcome(*DataCon, QStringLiteral("dev_prog"), QStringLiteral("dev_progid"), ctx.ids);
             return;
         }
@@ -129,20 +196,21 @@ SaveOutcome StatusSave::save(const StatusContext& ctx, const StatusInput& in)
         // Year stamp: a new row of an earlier or later budget year belongs to
         // that year; a row of the current budget year and an open row of a
         // chain belong to the year in which they are first saved.
-        if (ctx.check_year.isEmpty()) {
-            if (ctx.years == ctx.ex_years || !ctx.sub_ids.isEmpty()) {
+        if (!stamped) {
+            if (ctx.years == budgetYear || !sub_ids.isEmpty()) {
                 DataCon->exec(
                     QStringLiteral("Update dev_prog set exclucive_years = now() where dev_progid = $1"),
                     {ctx.ids});
             } else {
                 DataCon->exec(
                     QStringLiteral("Update dev_prog set exclucive_years = $1::date where dev_progid = $2"),
-                    {ctx.ex_years + QStringLiteral("-01-01"), ctx.ids});
+                    {budgetYear + QStringLiteral("-01-01"), ctx.ids});
             }
         }
+        outcome = SaveOutcome::Saved;
 
         // Chain start: the row becomes the first row of its own chain.
-        if (ctx.sub_ids.isEmpty())
+        if (sub_ids.isEmpty())
             DataCon->exec(QStringLiteral("Update dev_prog set devs_progid = $1 where dev_progid = $1"),
                           {ctx.ids});
 
@@ -150,12 +218,12 @@ SaveOutcome StatusSave::save(const StatusContext& ctx, const StatusInput& in)
         if (in.status == QLatin1String("Completed"))
             return;
         // Only the chain's latest row grows it; an earlier row already has its successors.
-        if (!ctx.sub_ids.isEmpty() &&
+        if (!sub_ids.isEmpty() &&
             !DataCon
                  ->exec(QStringLiteral(
                             "SELECT dev_progid from dev_prog WHERE devs_progid = $1 and dev_progid > $2 "
                             "ORDER BY dev_progid desc"),
-                        {ctx.sub_ids, ctx.ids})
+                        {sub_ids, ctx.ids})
                  .isEmpty())
             return;
         const int q = in.quarter.isEmpty() ? 0 : in.quarter.at(0).digitValue();

@@ -73,14 +73,21 @@ public:
     // Beneficiaries, year, quarter, month, status, mechanism, remarks: each
     // must be there. The amounts need no check: their boxes always hold a number.
     static bool complete(const StatusInput& in);
+    // What the server would refuse, named by its field, checked before
+    // anything is asked or written; empty when the input fits.
+    static QString inputProblem(const StatusInput& in);
     // "2024" and March -> "2024-3-01".
     static QString estimateDate(const QString& year, int month);
 
     // Writes the row, stamps its year, starts its chain and carries the chain
     // forward, all in one transaction: a refused value leaves the row and its
-    // chain exactly as they were. A row changed or deleted by another client
-    // since `ctx.version` was loaded is left alone, and nothing is written.
-    static SaveOutcome save(const StatusContext& ctx, const StatusInput& in);
+    // chain exactly as they were. The row's chain and year stamp are taken
+    // as stored at the moment of saving (locked), not from `ctx`, whose
+    // `ids`, `years` and `version` alone are used. A row changed or deleted by
+    // another client since `ctx.version` was loaded is left alone, and
+    // nothing is written.
+    [[nodiscard]] static SaveOutcome save(const StatusContext& ctx, const StatusInput& in);
+    static const QString kGoneText;
 };
 
 } // namespace quorvel

@@ -13,7 +13,7 @@ namespace quorvel {
 TransactionListModel::TransactionListModel(QObject* parent)
     : GridListModel(
           {
-              {"bud_year", "Budget Year", 20},
+              {"bud_year", "Budget Year", 20, true},
               {"dev_progid", "", 0},
               {"officeid", "", 0},
               {"type_dev", "Type", 20},
@@ -21,16 +21,18 @@ TransactionListModel::TransactionListModel(QObject* parent)
               {"specific_loc", "Location", 50},
               {"mode_dev", "Mechanism", 15},
               {"num_benef", "Number of Beneficiaries", 20},
-              {"appropriation", "Appropriation", 30},
-              {"obligation", "Obligation", 30},
-              {"disbursement", "Disbursement", 83},
-              {"implement_period", "Implementation Period", 40},
-              {"estimate_comp", "Estimated of Completion", 50},
+              {"appropriation", "Appropriation", 30, true},
+              {"obligation", "Obligation", 30, true},
+              {"disbursement", "Disbursement", 83, true},
+              {"implement_period", "Implementation Period", 40, true},
+              {"estimate_comp", "Estimated of Completion", 50, true},
               {"remark_status", "Remarks", 45},
               {"devs_progid", "", 0},
           },
           parent)
 {
+    // Under this name users' column widths are kept with the window placement.
+    setObjectName(QStringLiteral("Transactions"));
 }
 
 QVariant TransactionListModel::data(const QModelIndex& index, int role) const
@@ -65,7 +67,7 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const
             return t.isEmpty() ? QVariant() : QVariant(t);
         }
     }
-    return QIdentityProxyModel::data(index, role);
+    return GridListModel::data(index, role);
 }
 
 } // namespace quorvel

@@ -127,6 +127,10 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     setTabOrder(m_deletedProgramsButton, m_grid);
 
     connect(m_search, &QLineEdit::returnPressed, this, [this] { onSearchEntered(); });
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            onSearchCleared();
+    });
     connect(m_office, QOverload<int>::of(&QComboBox::activated), this, [this] { onOfficeChosen(); });
     connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& i) { onRowClicked(i); });
     connect(m_addButton, &QToolButton::clicked, this, [this] { onAddClicked(); });
@@ -177,6 +181,13 @@ void TTransaction_frames::AfterCreation()
 
 void TTransaction_frames::reload(const QString& suffix, const QVariantMap& params)
 {
+    // What the list shows without a title search, for when the search is cleared.
+    const bool titleSearch = suffix == ChainRules::kTitleSuffix || suffix == ChainRules::kOfficeTitleSuffix;
+    if (!titleSearch) {
+        m_unfilteredSuffix = suffix;
+        m_unfilteredParams = params;
+    }
+    m_titleFiltered = titleSearch;
     TQuery* list = DataCon->Transactions;
     list->setSql(baseText() + suffix);
     for (auto it = params.begin(); it != params.end(); ++it)
@@ -239,6 +250,15 @@ void TTransaction_frames::onSearchEntered()
                    {{QStringLiteral("value"), office}, {QStringLiteral("value1"), pattern}});
         }
     });
+}
+
+void TTransaction_frames::onSearchCleared()
+{
+    // The box emptied (its clear button, or every letter deleted): the list
+    // the search narrowed comes back.
+    if (!m_titleFiltered)
+        return;
+    guarded(this, [&] { reload(m_unfilteredSuffix, m_unfilteredParams); });
 }
 
 qint64 TTransaction_frames::selectedKey() const

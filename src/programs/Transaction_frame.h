@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariantMap>
+
 #include "CustomInfoFrames.h"
 
 class QComboBox;
@@ -33,6 +35,7 @@ public:
     // the way a user drives it).
     void onOfficeChosen();
     void onSearchEntered();
+    void onSearchCleared();
     void onRowClicked(const QModelIndex& index);
     void onAddClicked();
     void onEditClicked();
@@ -63,6 +66,9 @@ private:
     void openEntryForm(const QString& status, qint64 key);
     void refreshList();
 
+    QString m_unfilteredSuffix; // the list's last load without a title search
+    QVariantMap m_unfilteredParams;
+    bool m_titleFiltered = false;
     QLabel* m_searchLabel = nullptr;
     QLineEdit* m_search = nullptr;
     QLabel* m_officeLabel = nullptr;

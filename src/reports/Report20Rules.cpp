@@ -1,6 +1,7 @@
 #include "Report20Rules.h"
 
 #include "DataConn.h"
+#include "Errors.h"
 
 #include <algorithm>
 
@@ -59,8 +60,18 @@ QStringList Report20Rules::implementingOffices()
 
 std::optional<QString> Report20Rules::officeIdFor(const QString& officeName)
 {
-    const DbResult r =
-        DataCon->exec(QStringLiteral("Select officeid from offices where off_name ilike $1"), {officeName});
+    // The name is a pattern; one the server cannot read (a lone trailing
+    // backslash) names no office. Of several matches the oldest office wins.
+    DbResult r;
+    try {
+        r = DataCon->exec(
+            QStringLiteral("Select officeid from offices where off_name ilike $1 order by officeid"),
+            {officeName});
+    } catch (const DbError& e) {
+        if (e.sqlState() == QLatin1String("22025"))
+            return std::nullopt;
+        throw;
+    }
     if (r.isEmpty())
         return std::nullopt;
     return r.text(0, QStringLiteral("officeid"));

@@ -2,6 +2,7 @@
 
 #include "ButtonGuard.h"
 #include "Dep20Report.h"
+#include "DisplayScale.h"
 #include "ErrorGuard.h"
 #include "Errors.h"
 #include "PreviewIcons.h"
@@ -9,6 +10,7 @@
 #include "ReportPdf.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -43,6 +46,7 @@ bool isCharacterKey(const QKeyEvent* key)
 TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
 {
     setObjectName(QStringLiteral("Report20_frames"));
+    setProperty(kPlacesChildrenProperty, true);
     resize(809, 502);
 
     m_yearBox = new QComboBox(this);
@@ -131,7 +135,10 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
 
     connect(m_printButton, &QToolButton::clicked, this, [this] {
         ButtonGuard busy(m_printButton);
-        guarded(this, [this] { m_viewer->Print(); });
+        guarded(this, [this] {
+            renderIfStale();
+            m_viewer->Print();
+        });
     });
     connect(m_wholePageButton, &QToolButton::clicked, this,
             [this] { guarded(this, [this] { onWholePageClicked(); }); });
@@ -189,22 +196,42 @@ QToolButton* TReport20_frames::makeButton(const char* name, int x, int width, co
 }
 
 // The lists stand where the design puts them unless their bold captions
-// need more room in the font in use; then they move right just enough.
+// need more room in the font in use; then they move right just enough. Under
+// custom display scaling the design's places grow with the text, so the
+// frame places its choices itself (the scaler leaves its children alone).
 void TReport20_frames::placeChoices()
 {
+    const QVariant factor = qApp->property(kScaleFactorProperty);
+    const double f = factor.isValid() ? factor.toDouble() : 1.0;
+    const auto at = [f](int v) { return qRound(v * f); };
+    const int h = at(22);
     const int captions = std::max(m_yearLabel->sizeHint().width(), m_officeLabel->sizeHint().width());
-    const int left = std::max(59, captions + 6);
-    const int shift = left - 59;
-    m_yearBox->move(left, 21);
-    m_officeBox->move(left, 52);
-    m_yearLabel->setGeometry(0, 21, left - 2, 22);
-    m_officeLabel->setGeometry(0, 52, left - 2, 22);
+    const int left = std::max(at(59), captions + at(6));
+    const int shift = left - at(59);
+    m_yearBox->setGeometry(left, at(21), at(96), h);
+    m_yearLabel->setGeometry(0, at(21), left - at(2), h);
+    m_officeLabel->setGeometry(0, at(52), left - at(2), h);
     const int quarterWidth = m_quarterLabel->sizeHint().width();
-    const int quarterLeft = std::max(241 + shift, m_yearBox->geometry().right() + quarterWidth + 10);
-    m_quarterBox->move(quarterLeft, 21);
-    m_quarterLabel->setGeometry(quarterLeft - quarterWidth - 4, 21, quarterWidth + 2, 22);
-    m_officeBox->resize(m_quarterBox->geometry().right() - left + 1, 22);
-    m_previewBar->move(std::max(407, m_quarterBox->geometry().right() + 30), 33);
+    const int quarterLeft = std::max(at(241) + shift, m_yearBox->geometry().right() + quarterWidth + at(10));
+    m_quarterBox->setGeometry(quarterLeft, at(21), at(136), h);
+    m_quarterLabel->setGeometry(quarterLeft - quarterWidth - at(4), at(21), quarterWidth + at(2), h);
+    m_officeBox->setGeometry(left, at(52), m_quarterBox->geometry().right() - left + 1, h);
+    m_previewBar->setGeometry(std::max(at(407), m_quarterBox->geometry().right() + at(30)), at(33), at(411),
+                              at(25));
+    if (m_viewer) {
+        // Anchored to all four sides of the frame, below the choices.
+        const int top = std::max(at(88), m_officeBox->geometry().bottom() + at(14));
+        m_viewer->setGeometry(at(13), top, std::max(50, width() - at(13) - at(64)),
+                              std::max(50, height() - top - at(29)));
+    }
+}
+
+void TReport20_frames::changeEvent(QEvent* event)
+{
+    TCustomInfoFrame::changeEvent(event);
+    // Captions and boxes have their new fonts once this event has gone round.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        QTimer::singleShot(0, this, [this] { placeChoices(); });
 }
 
 void TReport20_frames::AfterConstruction()
@@ -222,9 +249,7 @@ void TReport20_frames::AfterConstruction()
 void TReport20_frames::resizeEvent(QResizeEvent* event)
 {
     TCustomInfoFrame::resizeEvent(event);
-    // The viewer is anchored to all four sides of the frame.
-    m_viewer->setGeometry(13, 88, std::max(50, width() - 13 - (809 - 745)),
-                          std::max(50, height() - 88 - (502 - 473)));
+    placeChoices();
 }
 
 bool TReport20_frames::eventFilter(QObject* watched, QEvent* event)
@@ -258,6 +283,28 @@ void TReport20_frames::render()
         ~Idle() { v->setBusy(false); }
     } idle{m_viewer};
     m_viewer->setReport(Dep20Report().PrintToDevices());
+    m_renderedFor = shownChoices();
+}
+
+QString TReport20_frames::shownChoices() const
+{
+    return m_yearBox->currentText() + QLatin1Char('\n') + m_quarterBox->currentText() + QLatin1Char('\n') +
+           m_officeBox->currentText();
+}
+
+void TReport20_frames::renderIfStale()
+{
+    // Never print or save a preview made for other choices than those shown.
+    if (m_viewer->report() && m_renderedFor != shownChoices())
+        render();
+}
+
+void TReport20_frames::updateCaption()
+{
+    const QString caption =
+        Report20Rules::quarterCaption(m_quarterBox->currentText(), m_yearBox->currentText());
+    if (!caption.isEmpty())
+        Dep20Report().ppLabel3 = caption;
 }
 
 void TReport20_frames::onYearChosen()
@@ -266,6 +313,8 @@ void TReport20_frames::onYearChosen()
     if (m_yearBox->currentIndex() < 0 || m_quarterBox->currentIndex() < 0)
         return;
     Report20Rules::openReportQuery();
+    // The caption names the year too.
+    updateCaption();
     render();
 }
 
@@ -275,10 +324,10 @@ void TReport20_frames::onQuarterChosen()
     if (m_yearBox->currentIndex() < 0 || m_quarterBox->currentIndex() < 0)
         return;
     Report20Rules::openReportQuery();
-    const QString caption =
-        Report20Rules::quarterCaption(m_quarterBox->currentText(), m_yearBox->currentText());
-    if (!caption.isEmpty())
-        Dep20Report().ppLabel3 = caption;
+    updateCaption();
+    // With an office chosen the preview follows the new quarter at once.
+    if (m_officeBox->currentIndex() >= 0)
+        render();
 }
 
 void TReport20_frames::onOfficeChosen()
@@ -358,6 +407,7 @@ void TReport20_frames::savePdf(const QString& fileName)
 {
     if (!m_viewer->report())
         return;
+    renderIfStale();
     m_viewer->setBusy(true);
     struct Idle
     {

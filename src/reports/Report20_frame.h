@@ -45,11 +45,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QToolButton* makeButton(const char* name, int x, int width, const QString& hint, PreviewIcon icon);
     void placeChoices();
     void render();
+    void renderIfStale();
+    void updateCaption();
+    QString shownChoices() const;
     void pressZoomButton(QToolButton* pressed);
     void AfterConstruction();
 
@@ -59,6 +63,7 @@ private:
     QComboBox* m_yearBox = nullptr;
     QComboBox* m_quarterBox = nullptr;
     QComboBox* m_officeBox = nullptr;
+    QString m_renderedFor; // the choices the preview was made for
     QFrame* m_previewBar = nullptr;
     QToolButton* m_printButton = nullptr;
     QToolButton* m_wholePageButton = nullptr;

@@ -65,7 +65,9 @@ int ReportCommandLine::run(const QStringList& arguments, const QString& defaultI
 
         const QString fileName = parser.value(pdf);
         const QString yearText = parser.value(year);
-        static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+        // Anchored at the very end: "$" alone would let a final line break through.
+        static const QRegularExpression fourDigits(
+            QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
         if (!fourDigits.match(yearText).hasMatch() || yearText.toInt() < 1)
             throw UsageError(QStringLiteral("The year \"%1\" is not a four-digit year.").arg(yearText));
         const QString quarterText = parser.value(quarter);
@@ -83,6 +85,10 @@ int ReportCommandLine::run(const QStringList& arguments, const QString& defaultI
             ~Restore() { DataCon = previous; }
         } restore{previous};
 
+        dataCon.setReconnectNotice([](bool reconnecting) {
+            if (reconnecting)
+                printErr(QStringLiteral("Reconnecting to the database…"));
+        });
         dataCon.connectFromSettings(parser.value(ini));
         const std::optional<QString> officeid = Report20Rules::officeIdFor(parser.value(office));
         if (!officeid)

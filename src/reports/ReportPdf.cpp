@@ -4,6 +4,7 @@
 #include "ReportDocument.h"
 #include "ReportRenderer.h"
 
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QSaveFile>
 
@@ -11,6 +12,12 @@ namespace quorvel {
 
 void writeReportPdf(const ReportDocument& document, const QString& fileName)
 {
+    // Only a regular file is replaced: a device, pipe or folder of that name
+    // would otherwise be swapped for a file (as root, even /dev/null).
+    const QFileInfo target(fileName);
+    if (target.exists() && !target.isFile())
+        throw QuorvelError(
+            QStringLiteral("Cannot write \"%1\": it exists and is not a regular file.").arg(fileName));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw QuorvelError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));

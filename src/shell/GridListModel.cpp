@@ -4,6 +4,7 @@
 #include "DataConn.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -12,6 +13,62 @@ namespace quorvel {
 GridListModel::GridListModel(QVector<GridColumn> columns, QObject* parent)
     : QIdentityProxyModel(parent), m_columns(std::move(columns))
 {
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_widest.clear(); });
+}
+
+const GridListModel::GridColumn* GridListModel::gridColumn(int section) const
+{
+    if (!m_query)
+        return nullptr;
+    const QString field = m_query->fieldName(section);
+    for (const GridColumn& c : m_columns)
+        if (field == QLatin1String(c.field))
+            return &c;
+    return nullptr;
+}
+
+QString GridListModel::widestValue(int section) const
+{
+    const auto cached = m_widest.constFind(section);
+    if (cached != m_widest.cend())
+        return *cached;
+    // The longest values by their stored text; of those, the widest as shown.
+    // Digits are equally wide in the fonts used, so this is the widest value
+    // without making the text of every row.
+    QString widest;
+    const DbResult& result = m_query->result();
+    const int column = result.columnIndex(m_query->fieldName(section));
+    if (column >= 0) {
+        int longest = 0;
+        QVector<int> rows;
+        for (int r = 0; r < result.rowCount(); ++r) {
+            const int len = result.length(r, column);
+            if (len > longest) {
+                longest = len;
+                rows.clear();
+            }
+            if (len == longest && len > 0 && rows.size() < 8)
+                rows.append(r);
+        }
+        const QFontMetrics metrics{QFont()};
+        for (int r : rows) {
+            const QString shown = data(index(r, section), Qt::DisplayRole).toString();
+            if (metrics.horizontalAdvance(shown) > metrics.horizontalAdvance(widest))
+                widest = shown;
+        }
+    }
+    m_widest.insert(section, widest);
+    return widest;
+}
+
+QVariant GridListModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::ToolTipRole && index.isValid()) {
+        const GridColumn* c = gridColumn(index.column());
+        if (c && !c->whole)
+            return data(index, Qt::DisplayRole);
+    }
+    return QIdentityProxyModel::data(index, role);
 }
 
 void GridListModel::setQueryModel(QueryModel* model)
@@ -56,6 +113,18 @@ QVariant GridListModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || !m_query)
         return QIdentityProxyModel::headerData(section, orientation, role);
     switch (role) {
+    case WholeValuesRole: {
+        const GridColumn* c = gridColumn(section);
+        return c && c->whole;
+    }
+    case WidestValueRole:
+        return widestValue(section);
+    case DesignWidthRole: {
+        const GridColumn* c = gridColumn(section);
+        return c ? QVariant(c->width) : QVariant();
+    }
+    case FieldNameRole:
+        return m_query->fieldName(section);
     case Qt::DisplayRole:
     case Qt::ToolTipRole: { // the whole title where a narrow column cuts it
         const QString field = m_query->fieldName(section);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QIdentityProxyModel>
 #include <QVector>
 
@@ -22,7 +23,8 @@ public:
     {
         const char* field;
         const char* title; // empty: hidden
-        int width;
+        int width;         // design width; a text column's share of the room
+        bool whole = false; // values never cut (amounts, years, dates, phone numbers)
     };
 
     explicit GridListModel(QVector<GridColumn> columns, QObject* parent = nullptr);
@@ -41,12 +43,19 @@ public:
     void arrangeColumns(QTableView* grid) const;
 
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Cells of text columns carry their whole text as tooltip, since a narrow
+    // column shows them shortened.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 protected:
     QueryModel* m_query = nullptr;
 
 private:
+    const GridColumn* gridColumn(int section) const;
+    QString widestValue(int section) const;
+
     QVector<GridColumn> m_columns;
+    mutable QHash<int, QString> m_widest; // per section, until the next reset
 };
 
 } // namespace quorvel

@@ -11,9 +11,14 @@ namespace quorvel::Msg {
 // All of the program's message boxes. Titles are empty unless given.
 void warning(QWidget* parent, const QString& text);
 void information(QWidget* parent, const QString& text);
-void error(QWidget* parent, const QString& text, const QString& title = {});
+// `details` goes under the box's "Show Details..." (the server's own text).
+void error(QWidget* parent, const QString& text, const QString& title = {}, const QString& details = {});
 // Yes/No with the question icon; true for Yes.
 bool question(QWidget* parent, const QString& text);
+
+// Every box opens in the middle of the window it belongs to (`anchor`, or the
+// screen without one), whole on that screen. Dialogs use it too.
+void centreOn(QWidget* window, QWidget* anchor);
 
 // --- test hook --------------------------------------------------------------
 // While answers are queued, no box is shown: each call takes the next answer
@@ -23,6 +28,7 @@ struct Shown
     QMessageBox::Icon icon;
     QString title;
     QString text;
+    QString details;
 };
 void queueAnswers(const QList<QMessageBox::StandardButton>& answers);
 void setAutoAnswer(bool on, QMessageBox::StandardButton answer = QMessageBox::Yes);

@@ -288,6 +288,25 @@ private slots:
         QVERIFY(Msg::takeShown().isEmpty());
     }
 
+    // The keyboard starts in the user name and Tab walks the window in reading
+    // order, the "X" last.
+    void keyboardOrder()
+    {
+        World w;
+        TLogin_forms login;
+        login.show();
+        QApplication::setActiveWindow(&login);
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        const char* const order[] = {"sEdit1", "sEdit2", "sButton1", "sWebLabel1", "sButton2", "sSpeedButton1",
+                                     "sEdit1"};
+        QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(&login, order[0]));
+        for (size_t i = 1; i < std::size(order); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(order[i]));
+        }
+        QVERIFY(Msg::takeShown().isEmpty());
+    }
+
     // Enter on a focused button presses that button; it never signs in.
     void enterOnAFocusedButton_data()
     {

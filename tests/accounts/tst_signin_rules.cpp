@@ -166,6 +166,8 @@ private slots:
     void firstRowThatVerifiesWins()
     {
         DbFixture db;
+        // Twins survive only in data from before the unique index.
+        db.run(QStringLiteral("DROP INDEX end_user_usernames_lower_key"));
         const QString first = addAccount(db, QStringLiteral("twin"), hashPassword(QStringLiteral("one")));
         const QString second = addAccount(db, QStringLiteral("twin"), hashPassword(QStringLiteral("two")));
         QCOMPARE(SignIn().findAccount(QStringLiteral("twin"), QStringLiteral("two"))->end_userid, second);

@@ -133,8 +133,9 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("other case") << "Admin" << false;
-        QTest::newRow("wildcard _") << "a_min" << false;
-        QTest::newRow("wildcard %") << "ad%" << false;
+        // LIKE wildcards typed in a name are the characters themselves.
+        QTest::newRow("underscore is no wildcard") << "a_min" << true;
+        QTest::newRow("percent is no wildcard") << "ad%" << true;
         QTest::newRow("shorter") << "admi" << true;
         QTest::newRow("longer") << "admins" << true;
         QTest::newRow("quote") << "ad'min" << true;
@@ -146,6 +147,8 @@ private slots:
         QPointer<TSignup_forms> f = openSignup();
         QTest::keyClicks(child<QLineEdit>(f, "sEdit3"), typed);
         QCOMPARE(child<QPushButton>(f, "sButton1")->isEnabled(), enabled);
+        // A greyed "Sign Up" says why.
+        QCOMPARE(child<QLabel>(f, "reasonLabel")->isVisibleTo(f), !enabled);
         f->close();
     }
 

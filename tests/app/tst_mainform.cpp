@@ -15,6 +15,8 @@
 #include "StartUp.h"
 #include "quorvelSystem_app.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,6 +34,8 @@
 #include <QtTest>
 
 using namespace quorvel;
+
+Q_DECLARE_METATYPE(QVector<quorvel::ColumnFit>)
 
 namespace {
 struct Counters
@@ -416,6 +420,48 @@ private slots:
         QCOMPARE(widths, expected);
     }
 
+    // Whole-value columns get their widest value, users' widths stay, text
+    // columns share the rest by their design widths, and the room is filled.
+    void wholeValuesAndUserWidths_data()
+    {
+        QTest::addColumn<QVector<ColumnFit>>("columns");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QVector<int>>("expected");
+        QTest::newRow("text shares the rest by design")
+            << QVector<ColumnFit>{{20, 90, -1}, {50, 0, -1}, {150, 0, -1}} << 490
+            << QVector<int>{90, 100, 300};
+        QTest::newRow("user width kept, remainder to the last text column")
+            << QVector<ColumnFit>{{50, 0, 120}, {50, 0, -1}, {50, 0, -1}} << 401
+            << QVector<int>{120, 140, 141};
+        QTest::newRow("too narrow: text at its minimum, amounts whole")
+            << QVector<ColumnFit>{{30, 110, -1}, {50, 0, -1}, {50, 0, -1}} << 150
+            << QVector<int>{110, 40, 40};
+        QTest::newRow("design wider than the value")
+            << QVector<ColumnFit>{{83, 60, -1}, {10, 0, -1}} << 200 << QVector<int>{83, 117};
+        QTest::newRow("only whole columns share the rest")
+            << QVector<ColumnFit>{{20, 50, -1}, {20, 70, -1}} << 201 << QVector<int>{91, 110};
+        QTest::newRow("small share lifted to the minimum")
+            << QVector<ColumnFit>{{1, 0, -1}, {100, 0, -1}} << 300 << QVector<int>{40, 260};
+    }
+    void wholeValuesAndUserWidths()
+    {
+        QFETCH(QVector<ColumnFit>, columns);
+        QFETCH(int, room);
+        QFETCH(QVector<int>, expected);
+        QCOMPARE(fitColumns(columns, room, 40), expected);
+    }
+
+    void rememberedWidthsRoundTrip()
+    {
+        restoreColumnWidths(QStringLiteral("Transactions"),
+                            QStringLiteral("title_dev=240;remark_status=90;bad;x=5;y=abc"));
+        QCOMPARE(rememberedColumnWidths(QStringLiteral("Transactions")),
+                 QStringLiteral("remark_status=90;title_dev=240"));
+        QVERIFY(listsWithRememberedWidths().contains(QStringLiteral("Transactions")));
+        restoreColumnWidths(QStringLiteral("Transactions"), {});
+        QVERIFY(!listsWithRememberedWidths().contains(QStringLiteral("Transactions")));
+    }
+
     void columnFittingOnARealGrid()
     {
         QStandardItemModel model(3, 4);
@@ -470,6 +516,65 @@ private slots:
         QTRY_VERIFY(form.statusPanel(1)->text().startsWith(QLatin1String("Time Check : ")));
         form.MSGNewData(QStringLiteral("Time Check : 10:00:00 AM "));
         QCOMPARE(form.statusPanel(1)->text(), QStringLiteral("Time Check : 10:00:00 AM "));
+    }
+
+    // A second start brings a minimised window back in the state it had.
+    void bringForwardKeepsMaximised()
+    {
+        TMainForm form(nullptr, iniPath());
+        form.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.setWindowState(form.windowState() | Qt::WindowMinimized);
+        QVERIFY(form.isMinimized());
+        form.bringForward();
+        QVERIFY(!form.isMinimized());
+        QVERIFY(form.isMaximized());
+
+        form.showNormal();
+        form.setWindowState(form.windowState() | Qt::WindowMinimized);
+        form.bringForward();
+        QVERIFY(!form.isMinimized());
+        QVERIFY(!form.isMaximized());
+    }
+
+    // The logo keeps clear of the frames' content (grids, report pages).
+    void logoLeavesTheContentFree()
+    {
+        TMainForm form(nullptr, iniPath());
+        form.resize(889, 542);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* logo = form.findChild<QLabel*>(QStringLiteral("Logo"));
+        QVERIFY(logo && logo->isVisible());
+        const QRect logoArea(logo->mapTo(&form, QPoint(0, 0)), logo->size());
+        const QRect content(form.centralWidget()->mapTo(&form, QPoint(0, 0)), form.centralWidget()->size());
+        QVERIFY(!logoArea.intersects(content));
+        QVERIFY(form.rect().contains(logoArea));
+    }
+
+    // Screen readers and UI automation read the clock's time, the greeting
+    // and the scaling button's caption, not fixed names beside them.
+    void statusAndScalingReadByTheirText()
+    {
+        TMainForm form(nullptr, iniPath());
+        form.MSGNewData(QStringLiteral("Time Check : 10:00:00 AM "));
+        form.setGreeting(QStringLiteral("Hi Dina"));
+        const auto name = [](QWidget* w) {
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        };
+        QCOMPARE(name(form.statusPanel(1)), QStringLiteral("Time Check : 10:00:00 AM "));
+        QCOMPARE(name(form.statusPanel(2)), QStringLiteral("Hi Dina"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(form.statusPanel(1))->text(QAccessible::Description),
+                 QStringLiteral("Clock"));
+        QAbstractButton* dpi = nullptr;
+        for (auto* b : form.findChildren<QAbstractButton*>(QStringLiteral("sSpeedButton1")))
+            if (b->text() == QLatin1String("Change DPI"))
+                dpi = b;
+        QVERIFY(dpi);
+        QCOMPARE(QAccessible::queryAccessibleInterface(dpi)->text(QAccessible::Name),
+                 QStringLiteral("Change DPI"));
+        dpi->setText(QStringLiteral("Custom PPI: 144"));
+        QCOMPARE(name(dpi), QStringLiteral("Custom PPI: 144"));
     }
 
     void connectionFailureShowsOneMessageAndEnds_data()

@@ -7,12 +7,15 @@
 #include "SkinManager.h"
 
 #include <QApplication>
+#include <QStandardItemModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QHeaderView>
 #include <QStyle>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -226,6 +229,11 @@ private slots:
         f.setBold(true);
         bold->setFont(f);
         layout->addWidget(bold);
+        auto* small = new QLabel(QStringLiteral("Press enter to search"), &window);
+        QFont smallFont = small->font();
+        smallFont.setPixelSize(9);
+        small->setFont(smallFont);
+        layout->addWidget(small);
         auto* canvas = new QWidget(&window);
         canvas->setFixedSize(200, 100);
         auto* placed = new QLabel(QStringLiteral("Placed"), canvas);
@@ -239,6 +247,7 @@ private slots:
         QCOMPARE(bold->font().pointSizeF(), 15.0);
         QVERIFY(bold->font().bold());
         QCOMPARE(placed->geometry(), QRect(15, 30, 90, 45));
+        QCOMPARE(small->font().pixelSize(), 14);
         QCOMPARE(QApplication::font().pointSizeF(), appFont.pointSizeF() * 1.5);
 
         // A window made while scaled is scaled from its own design values.
@@ -252,8 +261,74 @@ private slots:
         QCOMPARE(big->iconSize(), QSize(32, 32));
         QCOMPARE(bold->font().pointSizeF(), 10.0);
         QCOMPARE(placed->geometry(), QRect(10, 20, 60, 30));
+        QCOMPARE(small->font().pixelSize(), 9);
         QCOMPARE(later.size(), QSize(80, 20));
         QCOMPARE(QApplication::font().pointSizeF(), appFont.pointSizeF());
+    }
+
+    // A window grows and shrinks with the scale and comes back to exactly the
+    // size it had, also from a scale at which it had to stop at the screen.
+    void windowsReturnToTheirSize()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        QWidget window;
+        window.setMinimumSize(300, 200);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect area = window.screen()->availableGeometry();
+        const int ppi = TSkinManager::monitorPPI();
+
+        manager.animatedRescale(qRound(ppi * 1.5));
+        QCOMPARE(window.size(), QSize(600, 450).boundedTo(area.size()));
+        manager.setScaleMode(ScaleMode::smVCL);
+        QCOMPARE(window.size(), QSize(400, 300));
+        QCOMPARE(window.minimumSize(), QSize(300, 200));
+
+        manager.animatedRescale(ppi * 3);
+        QVERIFY(area.size().expandedTo(QSize(300, 200)).boundedTo(window.size()) == window.size());
+        QVERIFY(window.minimumSize().width() <= qMax(300, area.width()));
+        manager.setScaleMode(ScaleMode::smVCL);
+        QCOMPARE(window.size(), QSize(400, 300));
+
+        // A size the user chose while scaled is his size from then on.
+        manager.animatedRescale(qRound(ppi * 1.5));
+        window.resize(510, 390);
+        manager.setScaleMode(ScaleMode::smVCL);
+        QCOMPARE(window.size(), QSize(340, 260));
+    }
+
+    // Grid rows set to a height by the code grow with the text, and so do the
+    // headers and the row-number column.
+    void gridRowsFollowTheScale()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        QStandardItemModel model(30, 2);
+        for (int r = 0; r < 30; ++r)
+            model.setData(model.index(r, 0), QStringLiteral("Row %1").arg(r));
+        QTableView grid;
+        grid.setModel(&model);
+        grid.verticalHeader()->setMinimumSectionSize(17);
+        grid.verticalHeader()->setDefaultSectionSize(17);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int headerHeight = grid.horizontalHeader()->height();
+        const int numberWidth = grid.verticalHeader()->width();
+
+        manager.animatedRescale(qRound(TSkinManager::monitorPPI() * 1.5));
+        QApplication::processEvents();
+        QCOMPARE(grid.rowHeight(5), 26);
+        QVERIFY(grid.rowHeight(5) >= grid.fontMetrics().height());
+        QTRY_VERIFY(grid.horizontalHeader()->height() > headerHeight);
+        QTRY_VERIFY(grid.verticalHeader()->width() > numberWidth);
+
+        manager.setScaleMode(ScaleMode::smVCL);
+        QApplication::processEvents();
+        QCOMPARE(grid.rowHeight(5), 17);
+        QTRY_COMPARE(grid.horizontalHeader()->height(), headerHeight);
     }
 
     // The home picture fills its grown place instead of staying at its

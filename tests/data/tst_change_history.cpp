@@ -144,7 +144,7 @@ void TestChangeHistory::chainLife()
         in.status = status;
         in.mechanism = QStringLiteral("Contract");
         in.remarks = QStringLiteral("On track");
-        StatusSave::save(ctx, in);
+        QCOMPARE(StatusSave::save(ctx, in), SaveOutcome::Saved);
     };
     const auto keyOf = [&](const QString& quarter, bool open = false) {
         return open ? scalar(clerk,

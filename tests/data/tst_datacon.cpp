@@ -5,8 +5,10 @@
 #include "Errors.h"
 #include "IniFiles.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QtTest>
+#include <unistd.h>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -212,6 +214,49 @@ private slots:
         db.writeIni(ini, QStringLiteral("wrong password"));
         QVERIFY_THROWS_EXCEPTION(DbError, d.connectFromSettings(ini));
         QVERIFY(!d.isConnected());
+    }
+
+    // Each message says which file and which entry is wrong.
+    void settingsMessagesNameFileAndKey_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("folder") << "folder"
+                                << "cannot be read";
+        QTest::newRow("unreadable file") << "unreadable"
+                                         << "cannot be read";
+        QTest::newRow("port not a number") << "Port=abc"
+                                           << "no valid entry Port";
+        QTest::newRow("port out of range") << "Port=70000"
+                                           << "no valid entry Port";
+        QTest::newRow("port negative") << "Port=-1"
+                                       << "no valid entry Port";
+    }
+    void settingsMessagesNameFileAndKey()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, expected);
+        DbFixture db;
+        QTemporaryDir dir;
+        QString ini = dir.filePath(QStringLiteral("System_Control.ini"));
+        if (fault == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("System_Control.ini")));
+        } else {
+            db.writeIni(ini);
+            if (fault.startsWith(QLatin1String("Port=")))
+                WriteIniStr(QStringLiteral("Sql_config"), QStringLiteral("Port"), fault.mid(5), ini);
+            else if (::geteuid() == 0)
+                QSKIP("root reads every file");
+            else
+                QFile::setPermissions(ini, QFileDevice::WriteOwner);
+        }
+        TDataCon d;
+        try {
+            d.connectFromSettings(ini);
+            QFAIL("connected");
+        } catch (const ConversionError& e) {
+            QVERIFY2(e.text().contains(expected) && e.text().contains(ini), qPrintable(e.text()));
+        }
     }
 
     void pipelineResultsInOrder_data()

@@ -312,7 +312,7 @@ private slots:
         const QList<Msg::Shown> shown = Msg::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
-        QVERIFY2(shown[0].text.contains(QLatin1String("integer")), qPrintable(shown[0].text));
+        QVERIFY2(shown[0].details.contains(QLatin1String("integer")), qPrintable(shown[0].details));
         QTRY_VERIFY(f.isNull());
     }
 
@@ -342,18 +342,16 @@ private slots:
         frame.onEditClicked();
         QVERIFY(Msg::takeShown().isEmpty());
 
+        // An office that cannot go is refused before anything is asked.
         selectOffice(frame, withAccount);
-        Msg::queueAnswers({QMessageBox::Yes});
         frame.onDeleteClicked();
         QCOMPARE(shownTexts(),
-                 (QStringList{"Are you sure you want to delete?",
-                              "Unable to delete this office: user accounts are registered under it."}));
+                 (QStringList{"Unable to delete this office: user accounts are registered under it."}));
         selectOffice(frame, withProgram);
-        Msg::queueAnswers({QMessageBox::Yes});
         frame.onDeleteClicked();
         QCOMPARE(shownTexts(),
-                 (QStringList{"Are you sure you want to delete?",
-                              "Unable to delete this office: programs/projects are recorded under it."}));
+                 (QStringList{"Unable to delete this office: programs/projects are recorded under it."}));
+        QCOMPARE(listedNames(frame).size(), 3);
 
         selectOffice(frame, free);
         frame.onDeleteClicked(); // answered No

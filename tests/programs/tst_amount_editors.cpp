@@ -167,7 +167,8 @@ private slots:
         const auto shown = Msg::takeShown();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[1].icon, QMessageBox::Critical);
-        QVERIFY2(shown[1].text.contains(QStringLiteral("numeric")), qPrintable(shown[1].text));
+        QCOMPARE(shown[1].text, QStringLiteral("An amount or number is too large for its field."));
+        QVERIFY2(shown[1].details.contains(QStringLiteral("numeric")), qPrintable(shown[1].details));
         QVERIFY(f->isVisible());
         QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         QCOMPARE(rowText(21), before);

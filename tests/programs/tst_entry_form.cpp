@@ -203,7 +203,9 @@ private slots:
         const auto shown = Msg::takeShown();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[1].icon, QMessageBox::Critical);
-        QVERIFY2(shown[1].text.contains(QStringLiteral("20x4")), qPrintable(shown[1].text));
+        // Said in a sentence; the server's own words under "Details".
+        QVERIFY2(shown[1].details.contains(QStringLiteral("20x4")), qPrintable(shown[1].details));
+        QVERIFY(!shown[1].text.contains(QStringLiteral("syntax")));
         QVERIFY(f->isVisible());
         QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         QCOMPARE(rowCount(), qint64(0));

@@ -11,10 +11,12 @@
 #include "StatusSave.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace quorvel;
@@ -162,7 +164,17 @@ private slots:
                      "exclucive_years) OVERRIDING SYSTEM VALUE VALUES "
                      "(1, 2024, '1 Quarter', 'COMPLETED', 1, '2024-01-01'), "
                      "(2, 2024, '2 Quarter', 'Partial', 1, '2024-01-01')"));
+        // A skin's look for read-only boxes, which they must show once loaded.
+        qApp->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #123456; }"));
+        const auto noSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         QPointer<TFullControl_forms> f = openOn<TFullControl_forms>(2);
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QCOMPARE(child<QLabel>(f, "reasonLabel")->text(), QStringLiteral("This program is completed."));
+        {
+            QLineEdit* year = child<QLineEdit>(f, "sEdit2");
+            const QImage shot = year->grab().toImage();
+            QCOMPARE(shot.pixelColor(4, shot.height() / 2), QColor(0x12, 0x34, 0x56));
+        }
         for (QComboBox* c : {child<QComboBox>(f, "sComboBox1"), child<QComboBox>(f, "sComboBox2"),
                              child<QComboBox>(f, "sComboBox3"), child<QComboBox>(f, "sComboBox4")})
             QVERIFY(!c->isEnabled());
@@ -195,8 +207,12 @@ private slots:
         QPointer<TMoreDetail_Forms> f = openOn<TMoreDetail_Forms>(102);
         choose(child<QComboBox>(f, "sComboBox1"), QStringLiteral("3 Quarter"));
         QVERIFY(!child<QPushButton>(f, "sButton1")->isEnabled());
+        // The greyed button says why beside it.
+        QCOMPARE(child<QLabel>(f, "reasonLabel")->text(),
+                 QStringLiteral("This quarter is already recorded for this program."));
         choose(child<QComboBox>(f, "sComboBox1"), QStringLiteral("4 Quarter")); // only last year's row has it
         QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
+        QVERIFY(child<QLabel>(f, "reasonLabel")->text().isEmpty());
         choose(child<QComboBox>(f, "sComboBox1"),
                QStringLiteral("2 Quarter")); // the row itself does not count
         QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
@@ -473,23 +489,32 @@ private slots:
     void failingSaveRollsBackEverything_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::newRow("remarks of 201 characters") << "remarks";
-        QTest::newRow("year box abcd") << "year";
-        QTest::newRow("amount beyond the column") << "amount";
-        QTest::newRow("last carried row refused") << "carry";
+        QTest::addColumn<QString>("message"); // empty: the server refuses
+        // (The memo itself takes no more than the column's 200 characters, so
+        // the server refuses the remarks by a check of its own here.)
+        QTest::newRow("remarks refused by the server") << "remarks" << "";
+        QTest::newRow("year box abcd")
+            << "year" << "Estimated Period Year: type the year with four digits (for example 2025).";
+        QTest::newRow("amount beyond the column")
+            << "amount" << "Obligation: the amount is too large (at most 9,999,999,999,999.99).";
+        QTest::newRow("last carried row refused") << "carry" << "";
     }
     void failingSaveRollsBackEverything()
     {
         QFETCH(QString, what);
+        QFETCH(QString, message);
         DbFixture db;
         const qint64 id = newRow(currentYear() - 1);
         if (what == QLatin1String("carry")) // the server refuses the fourth quarter's copy only
             db.run(QStringLiteral(
                 "ALTER TABLE dev_prog ADD CONSTRAINT no_q4 CHECK (implement_period <> '4 Quarter')"));
+        if (what == QLatin1String("remarks"))
+            db.run(QStringLiteral(
+                "ALTER TABLE dev_prog ADD CONSTRAINT no_refused CHECK (remark_status <> 'refused')"));
         QPointer<TFullControl_forms> f = openOn<TFullControl_forms>(id);
         fillAll(f, QStringLiteral("1 Quarter"), QStringLiteral("Initial"));
         if (what == QLatin1String("remarks"))
-            child<QPlainTextEdit>(f, "sMemo1")->setPlainText(QString(201, QLatin1Char('r')));
+            child<QPlainTextEdit>(f, "sMemo1")->setPlainText(QStringLiteral("refused"));
         else if (what == QLatin1String("year"))
             child<QLineEdit>(f, "sEdit2")->setText(QStringLiteral("abcd"));
         else if (what == QLatin1String("amount"))
@@ -498,9 +523,21 @@ private slots:
         Msg::queueAnswers({QMessageBox::Yes, QMessageBox::Ok});
         f->onSaveClicked();
         const auto shown = Msg::takeShown();
-        QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown[1].icon, QMessageBox::Critical);
-        QVERIFY(!shown[1].text.isEmpty());
+        if (message.isEmpty()) {
+            // Asked, then refused by the server: said in a sentence, its words under "Details".
+            QCOMPARE(shown.size(), 2);
+            QCOMPARE(shown[1].icon, QMessageBox::Critical);
+            QVERIFY(!shown[1].text.isEmpty());
+            QVERIFY(shown[1].details.contains(what == QLatin1String("carry") ? QStringLiteral("no_q4")
+                                                                             : QStringLiteral("no_refused")));
+        } else {
+            // Named by its field before anything is asked or written.
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].icon, QMessageBox::Warning);
+            QCOMPARE(shown[0].text, message);
+            Msg::clearTestHook();
+            Msg::setAutoAnswer(true, QMessageBox::No);
+        }
         QVERIFY(f->isVisible());
         QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         QCOMPARE(snapshot(), before);
@@ -509,6 +546,8 @@ private slots:
         // The same window saves once the value is mended.
         if (what == QLatin1String("carry"))
             db.run(QStringLiteral("ALTER TABLE dev_prog DROP CONSTRAINT no_q4"));
+        if (what == QLatin1String("remarks"))
+            db.run(QStringLiteral("ALTER TABLE dev_prog DROP CONSTRAINT no_refused"));
         fillAll(f, QStringLiteral("1 Quarter"), QStringLiteral("Initial"));
         child<AmountEdit>(f, "sCurrencyEdit2")->setAmount(QStringLiteral("1"));
         Msg::queueAnswers({QMessageBox::Yes});

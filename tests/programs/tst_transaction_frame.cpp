@@ -1,5 +1,6 @@
 // The program list: rights by control level, the title search, the office
 // selector, row colours and formats, and what a click hands to the editors.
+#include "AdjustColumnWidths.h"
 #include "Child.h"
 #include "DataConn.h"
 #include "DbFixture.h"
@@ -303,6 +304,13 @@ private slots:
         // No office chosen yet: the search stays within the user's office.
         search(frame, QStringLiteral("ro"));
         QCOMPARE(titles(frame), QStringList{"Road own"});
+        // Emptying the box (its clear button, or the keys) brings back the
+        // list it narrowed.
+        auto* box = frame.findChild<QLineEdit*>(QStringLiteral("sEdit1"));
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QVERIFY(box->text().isEmpty());
+        QCOMPARE(titles(frame), (QStringList{"Bridge own", "Road own"}));
 
         selector->setCurrentIndex(1);
         emit selector->activated(1);
@@ -454,6 +462,71 @@ private slots:
         auto* grid = frame.findChild<QTableView*>(QStringLiteral("sDBGrid1"));
         QTRY_VERIFY(grid->isVisible());
         quorvel::test::verifyColumnsFitGrid(grid);
+    }
+
+    // At the window's normal size amounts, years and dates are never cut;
+    // titles take the rest and carry their whole text as tooltip. A width the
+    // user drags a column to stays across reloads and searches.
+    void amountsWholeAndUserWidthsKept()
+    {
+        DbFixture db;
+        TDataCon& d = *db.data();
+        const qint64 cpdo = addOffice(d, QStringLiteral("CPDO"), 1, 0);
+        session().officeid = QString::number(cpdo);
+        const QString longTitle =
+            QStringLiteral("Concreting of the farm-to-market road from the river crossing");
+        addRow(d, {{"bud_year", 2025},
+                   {"title_dev", longTitle},
+                   {"officeid", cpdo},
+                   {"appropriation", QStringLiteral("1200000.00")},
+                   {"obligation", QStringLiteral("9999999999999.99")},
+                   {"disbursement", QStringLiteral("1.00")},
+                   {"estimate_comp", QStringLiteral("2025-09-01")}});
+        addRow(d, {{"bud_year", 2025}, {"title_dev", QStringLiteral("Road")}, {"officeid", cpdo}});
+        TTransaction_frames frame;
+        frame.resize(873, 430); // the frame's room in a main window of 889 x 542
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto* grid = frame.findChild<QTableView*>(QStringLiteral("sDBGrid1"));
+        QTRY_VERIFY(grid->isVisible());
+        QAbstractItemModel* model = grid->model();
+        const auto column = [&](const char* field) {
+            return frame.listModel()->fieldColumn(QLatin1String(field));
+        };
+        const auto whole = [&](const char* field) {
+            const int c = column(field);
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QString shown = model->index(r, c).data().toString();
+                if (grid->columnWidth(c) < grid->fontMetrics().horizontalAdvance(shown) + 6)
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(whole("appropriation"));
+        for (const char* field : {"bud_year", "appropriation", "obligation", "disbursement", "estimate_comp"})
+            QVERIFY2(whole(field), field);
+        const int title = column("title_dev");
+        const int row = model->index(0, title).data().toString() == longTitle ? 0 : 1;
+        QCOMPARE(model->index(row, title).data(Qt::ToolTipRole).toString(), longTitle);
+        quorvel::test::verifyColumnsFitGrid(grid);
+
+        // The user widens the remarks by dragging its header's edge.
+        QHeaderView* header = grid->horizontalHeader();
+        const int remarks = column("remark_status");
+        const int edge = header->sectionViewportPosition(remarks) + header->sectionSize(remarks) - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 60, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, y));
+        const int dragged = grid->columnWidth(remarks);
+        QVERIFY(dragged > 60);
+        DataCon->Transactions->open(); // a reload, as after a save
+        QTRY_COMPARE(grid->columnWidth(remarks), dragged);
+        search(frame, QStringLiteral("road"));
+        QCOMPARE(grid->columnWidth(remarks), dragged);
+        QVERIFY(rememberedColumnWidths(QStringLiteral("Transactions"))
+                    .contains(QStringLiteral("remark_status=%1").arg(dragged)));
+        restoreColumnWidths(QStringLiteral("Transactions"), {});
     }
 
     void rollOverRowsAppearAtTheNextReload()

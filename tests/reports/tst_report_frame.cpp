@@ -7,9 +7,11 @@
 #include "MessageBoxes.h"
 #include "Report20Rules.h"
 #include "Report20_frame.h"
+#include "SkinManager.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollBar>
@@ -151,16 +153,63 @@ private slots:
         // The preview draws what shows, not the whole report.
         QVERIFY(first->pageCount() >= 3);
 
-        // A quarter choice keeps the pages shown; a later year choice renders
-        // them anew and the line still names the year the quarter was chosen in.
+        // With an office chosen, another quarter or year renders at once, and
+        // the line names the quarter and year shown.
         choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("1 Quarter"));
-        QCOMPARE(frame.viewer()->report(), first);
-        choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2023"));
         QVERIFY(frame.viewer()->report() != first);
         QCOMPARE(frame.viewer()->report()->quarterLine(),
                  QStringLiteral("For the Quarter Ended March 31, 2024"));
+        choose(child<QComboBox>(&frame, "sComboBox1"), QStringLiteral("2023"));
+        QCOMPARE(frame.viewer()->report()->quarterLine(),
+                 QStringLiteral("For the Quarter Ended March 31, 2023"));
         QCOMPARE(frame.viewer()->report()->rowCount(), 1); // only the office's row without a year
         QVERIFY(Msg::takeShown().isEmpty());
+    }
+
+    // Under custom scaling captions stay beside their boxes, whole, and the
+    // preview starts below the choices.
+    void choicesStayAlignedWhenScaled_data()
+    {
+        QTest::addColumn<int>("ppi");
+        QTest::newRow("120") << 120;
+        QTest::newRow("144") << 144;
+        QTest::newRow("back to 96") << 96;
+    }
+    void choicesStayAlignedWhenScaled()
+    {
+        QFETCH(int, ppi);
+        DbFixture db;
+        fill(db);
+        TSkinManager manager;
+        manager.setActive(false);
+        TReport20_frames frame;
+        frame.resize(809, 502);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        manager.animatedRescale(ppi * TSkinManager::monitorPPI() / 96);
+        if (ppi == 96) { // there and back
+            manager.animatedRescale(144 * TSkinManager::monitorPPI() / 96);
+            manager.setScaleMode(ScaleMode::smVCL);
+        }
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const auto rect = [&](const char* name) { return child<QWidget>(&frame, name)->geometry(); };
+        const QRect year = rect("sComboBox1"), quarter = rect("sComboBox2"), office = rect("sComboBox3");
+        for (QLabel* caption : frame.findChildren<QLabel*>()) {
+            if (!caption->buddy())
+                continue;
+            const QRect c = caption->geometry();
+            const QRect box = caption->buddy()->geometry();
+            QVERIFY2(c.right() <= box.left(), qPrintable(caption->text()));
+            QVERIFY2(c.width() >= caption->sizeHint().width(), qPrintable(caption->text()));
+            QVERIFY(qAbs(c.center().y() - box.center().y()) <= 1);
+            for (const QRect& other : {year, quarter, office})
+                QVERIFY2(!c.intersects(other), qPrintable(caption->text()));
+        }
+        QVERIFY(!year.intersects(quarter));
+        QVERIFY(frame.viewer()->geometry().top() > office.bottom());
+        QVERIFY(!frame.viewer()->geometry().intersects(rect("pnlPreviewBar")));
+        manager.setScaleMode(ScaleMode::smVCL);
     }
 
     void officeFirstListsRowsWithoutAYear()
@@ -413,6 +462,15 @@ private slots:
         QVERIFY(out.contains(QStringLiteral("For the Quarter Ended September 30, 2024")));
         QVERIFY(out.contains(QStringLiteral("Road 60")));
         QVERIFY(!frame.viewer()->Busy());
+
+        // Another quarter chosen afterwards: what is saved is that quarter.
+        choose(child<QComboBox>(&frame, "sComboBox2"), QStringLiteral("1 Quarter"));
+        frame.savePdf(file);
+        text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString after = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(after.contains(QStringLiteral("For the Quarter Ended March 31, 2024")));
+        QVERIFY(!after.contains(QStringLiteral("September 30, 2024")));
     }
 
     void busyStateLocksTheBoxes()

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -162,6 +163,17 @@ private slots:
         QTest::newRow("wrong password") << (ok + QStringList{"--ini", "BADINI"}) << 1 << "password";
         QTest::newRow("unwritable file")
             << (ok + QStringList{"--report-pdf", "MISSINGDIR"}) << 1 << "Cannot write";
+        // Only a regular file is ever replaced.
+        QTest::newRow("target is a named pipe")
+            << (ok + QStringList{"--report-pdf", "FIFO"}) << 1 << "is not a regular file";
+        QTest::newRow("target is a folder")
+            << (ok + QStringList{"--report-pdf", "SUBDIR"}) << 1 << "is not a regular file";
+        QTest::newRow("year with a line break")
+            << QStringList{"--year", "2024\n", "--quarter", "3 Quarter", "--office", "x"} << 2
+            << "not a four-digit year";
+        QTest::newRow("office that is no pattern")
+            << QStringList{"--year", "2024", "--quarter", "3 Quarter", "--office", "\\"} << 1
+            << "No office is named \"\\\"";
     }
     void commandLine()
     {
@@ -181,11 +193,18 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        const QString fifo = dir.filePath(QStringLiteral("sub/pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QStringList full = {QStringLiteral("--report-pdf"), file, QStringLiteral("--ini"), ini};
         for (QString a : args) {
             a.replace(QLatin1String("NOINI"), dir.filePath(QStringLiteral("none.ini")));
             a.replace(QLatin1String("BADINI"), dir.filePath(QStringLiteral("bad.ini")));
             a.replace(QLatin1String("MISSINGDIR"), dir.filePath(QStringLiteral("missing/report.pdf")));
+            if (a == QLatin1String("FIFO"))
+                a = fifo;
+            if (a == QLatin1String("SUBDIR"))
+                a = dir.filePath(QStringLiteral("sub"));
             full << a;
         }
 
@@ -201,6 +220,7 @@ private slots:
         const QStringList left =
             QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         QCOMPARE(left, (QStringList{"System_Control.ini", "bad.ini", "report.pdf"}));
+        QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile()); // still the pipe
         if (exitCode != 0) {
             QVERIFY2(err.contains(message, Qt::CaseInsensitive), qPrintable(err));
             QFile old(file);

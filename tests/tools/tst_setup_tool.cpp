@@ -1,12 +1,16 @@
 // The installer's settings tool: what it writes is what the client reads.
 #include "DataConn.h"
 #include "DbFixture.h"
+#include "DecryptStr.h"
 #include "IniFiles.h"
 #include "Passwords.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace quorvel;
 
@@ -150,6 +154,122 @@ private slots:
         const Run r = tool(args);
         QCOMPARE(r.code, 2);
         QVERIFY(r.err.contains(QLatin1String("Usage:")));
+    }
+
+    // A line break in a value would add entries, even sections, to the file.
+    void controlCharactersRefused_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("line break adding a section") << "user"
+                                                     << "x\n[Mail]\nHost = evil";
+        QTest::newRow("carriage return") << "password"
+                                         << "a\rb";
+        QTest::newRow("tab") << "mail-host"
+                             << "mail\thost";
+        QTest::newRow("delete") << "server" << QString(QChar(0x7f));
+    }
+    void controlCharactersRefused()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("System_Control.ini"));
+        QMap<QString, QString> o{{"server", "h"}, {"database", "d"}, {"password", "p"}};
+        o.insert(option, value);
+        QStringList args{"write", "--ini", ini};
+        for (auto it = o.cbegin(); it != o.cend(); ++it)
+            args << QStringLiteral("--") + it.key() << it.value();
+        const Run r = tool(args);
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("--") + option) &&
+                     r.err.contains(QLatin1String("control character")),
+                 qPrintable(r.err));
+        QVERIFY(!QFile::exists(ini));
+    }
+
+    // A client that starts while the installer writes reads the old details
+    // or the new ones, never a new seed with an old scrambled value.
+    void oneWriteIsOneReplacement()
+    {
+        constexpr int kWrites = 12;
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("System_Control.ini"));
+        const QStringList passwords{"alpha-password", "bravo-password"};
+        const auto write = [&](int i) {
+            return tool({"write", "--ini", ini, "--server", "h" + passwords[i % 2], "--database",
+                         "d" + passwords[i % 2], "--password", passwords[i % 2]});
+        };
+        QCOMPARE(write(0).code, 0);
+        std::atomic<bool> done{false};
+        std::atomic<int> reads{0};
+        std::atomic<int> mixed{0};
+        std::thread reader([&] {
+            const QString copy = dir.filePath(QStringLiteral("copy.ini"));
+            while (!done.load()) {
+                QFile f(ini);
+                if (!f.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray bytes = f.readAll(); // one read, as a starting client's would be
+                f.close();
+                QFile c(copy);
+                c.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                c.write(bytes);
+                c.close();
+                const auto plain = [&](const char* seed, const char* key) {
+                    return QString::fromUtf8(
+                        DecryptStr(ReadIniString("Sql_config", QLatin1String(key), copy),
+                                   ReadIniString("Sql_config", QLatin1String(seed), copy).toLongLong())
+                            .toLatin1());
+                };
+                const QString pw = plain("1", "Password");
+                const QString server = plain("2", "Server");
+                const QString database = plain("3", "Database");
+                ++reads;
+                if (!passwords.contains(pw) || server != "h" + pw || database != "d" + pw)
+                    ++mixed;
+            }
+        });
+        for (int i = 1; i <= kWrites; ++i)
+            QCOMPARE(write(i).code, 0);
+        done.store(true);
+        reader.join();
+        QVERIFY(reads.load() > 0);
+        QCOMPARE(mixed.load(), 0);
+    }
+
+    // The file holds the scrambled password: a new one is the owner's
+    // alone; an existing one keeps the mode the administrator gave it.
+    void fileMode_data()
+    {
+        QTest::addColumn<int>("existingMode"); // 0: no file yet
+        QTest::addColumn<int>("expectedMode");
+        QTest::newRow("new file") << 0 << 0600;
+        QTest::newRow("existing 0640") << 0640 << 0640;
+        QTest::newRow("existing 0600") << 0600 << 0600;
+    }
+    void fileMode()
+    {
+        QFETCH(int, existingMode);
+        QFETCH(int, expectedMode);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("System_Control.ini"));
+        const mode_t old = ::umask(022);
+        if (existingMode) {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Control]\nSkinName=x\n");
+            f.close();
+            QCOMPARE(::chmod(QFile::encodeName(ini).constData(), mode_t(existingMode)), 0);
+        }
+        const Run r = tool({"write", "--ini", ini, "--server", "h", "--database", "d", "--password", "p"});
+        ::umask(old);
+        QCOMPARE(r.code, 0);
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(ini).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), expectedMode);
     }
 
     void helpAndHash()
