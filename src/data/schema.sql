@@ -86,6 +86,27 @@ CREATE INDEX IF NOT EXISTS dev_prog_devs_progid_dev_progid_idx ON dev_prog (devs
 CREATE INDEX IF NOT EXISTS dev_prog_year_covering_idx ON dev_prog ((EXTRACT(year FROM exclucive_years)))
     INCLUDE (exclucive_years);
 
+-- User names are unique without regard to letter case. Where older data
+-- already holds such twins the index cannot be made: the script names them
+-- and goes on, and the client's own check keeps new twins out meanwhile.
+DO $$
+DECLARE
+    clash text;
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_class WHERE relname = 'end_user_usernames_lower_key') THEN
+        SELECT string_agg(n, ', ' ORDER BY n) INTO clash
+          FROM (SELECT lower(usernames) AS n FROM end_user WHERE usernames IS NOT NULL
+                GROUP BY lower(usernames) HAVING count(*) > 1) AS twins;
+        IF clash IS NULL THEN
+            CREATE UNIQUE INDEX end_user_usernames_lower_key ON end_user (lower(usernames));
+        ELSE
+            RAISE WARNING 'end_user_usernames_lower_key not created: these user names occur more than once (letter case ignored): %', clash;
+        END IF;
+    END IF;
+END
+$$;
+
+-- ===========================================================================
 -- Change history and change notices
 -- ===========================================================================
 -- Every added, changed or deleted row of dev_prog, offices and end_user is
@@ -289,25 +310,3 @@ $$;
 
 CREATE OR REPLACE TRIGGER change_history_append_only BEFORE UPDATE OR DELETE OR TRUNCATE ON change_history
     FOR EACH STATEMENT EXECUTE FUNCTION quorvel_history_append_only();
-=======
--- User names are unique without regard to letter case. Where older data
--- already holds such twins the index cannot be made: the script names them
--- and goes on, and the client's own check keeps new twins out meanwhile.
-DO $$
-DECLARE
-    clash text;
-BEGIN
-    IF NOT EXISTS (SELECT 1 FROM pg_class WHERE relname = 'end_user_usernames_lower_key') THEN
-        SELECT string_agg(n, ', ' ORDER BY n) INTO clash
-          FROM (SELECT lower(usernames) AS n FROM end_user WHERE usernames IS NOT NULL
-                GROUP BY lower(usernames) HAVING count(*) > 1) AS twins;
-        IF clash IS NULL THEN
-            CREATE UNIQUE INDEX end_user_usernames_lower_key ON end_user (lower(usernames));
-        ELSE
-            RAISE WARNING 'end_user_usernames_lower_key not created: these user names occur more than once (letter case ignored): %', clash;
-        END IF;
-    END IF;
-END
-$$;
-
--- ====================================================================
