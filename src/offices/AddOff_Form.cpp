@@ -204,29 +204,17 @@ void TAddOff_Forms::onSaveClicked()
         if (adding) {
             OfficeRules::insert(*DataCon, office);
         } else {
-            office.version = m_version;
-            for (;;) {
-                const SaveOutcome outcome = OfficeRules::update(*DataCon, id_off, office);
-                if (outcome == SaveOutcome::Saved)
-                    break;
-                // Another client was first: nothing is written until the user chooses.
-                const bool deleted = outcome == SaveOutcome::Deleted;
-                const auto choice = TConflict_forms::ask(
-                    this,
-                    ChangeHistory::lastChange(*DataCon, QStringLiteral("offices"), id_off.toLongLong(),
-                                              id_off.toLongLong()),
-                    deleted ? QList<TConflict_forms::Field>() : compare(office), deleted);
-                if (choice == TConflict_forms::Choice::Cancel)
-                    return;
-                if (choice == TConflict_forms::Choice::Reload) {
-                    if (!deleted) {
-                        FormActivate();
-                        return;
-                    }
-                    break; // nothing left to edit
-                }
-                office.version.clear(); // "Save mine anyway"
-            }
+            const auto save = [&](bool overwrite) {
+                office.version = overwrite ? QString() : m_version;
+                return OfficeRules::update(*DataCon, id_off, office);
+            };
+            const auto last = [&] {
+                return ChangeHistory::lastChange(*DataCon, QStringLiteral("offices"), id_off.toLongLong(),
+                                                 id_off.toLongLong());
+            };
+            if (!TConflict_forms::saveSettled(
+                    this, save, last, [&] { return compare(office); }, [this] { FormActivate(); }))
+                return;
         }
         DataCon->Office_list->open();
         done = true;

@@ -54,30 +54,15 @@ void AmountEditorForm::onSaveClicked()
     guarded(this, [&] {
         if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
             return;
-        QString version = m_version;
-        for (;;) {
-            const SaveOutcome outcome = save(version);
-            if (outcome == SaveOutcome::Saved)
-                break;
-            // Another client was first: nothing is written until the user chooses.
-            const bool deleted = outcome == SaveOutcome::Deleted;
-            const qint64 key = ids.toLongLong();
-            const auto choice = TConflict_forms::ask(
-                this,
-                ChangeHistory::lastChange(*DataCon, QStringLiteral("dev_prog"),
-                                          m_chain.isEmpty() ? key : m_chain.toLongLong(), key),
-                deleted ? QList<TConflict_forms::Field>() : compare(), deleted);
-            if (choice == TConflict_forms::Choice::Cancel)
-                return;
-            if (choice == TConflict_forms::Choice::Reload) {
-                if (!deleted) {
-                    load();
-                    return;
-                }
-                break; // nothing left to edit: the editor goes, the list shows the row gone
-            }
-            version.clear(); // "Save mine anyway"
-        }
+        const qint64 key = ids.toLongLong();
+        const auto last = [&] {
+            return ChangeHistory::lastChange(*DataCon, QStringLiteral("dev_prog"),
+                                             m_chain.isEmpty() ? key : m_chain.toLongLong(), key);
+        };
+        if (!TConflict_forms::saveSettled(
+                this, [&](bool overwrite) { return save(overwrite ? QString() : m_version); }, last,
+                [this] { return compare(); }, [this] { load(); }))
+            return;
         close();
         refreshTransactions();
     });

@@ -1,5 +1,7 @@
 #include "EditorDialog.h"
 
+#include "Errors.h"
+#include "FormPlacement.h"
 #include "MainShell.h"
 
 #include <QGridLayout>
@@ -72,6 +74,20 @@ void EditorDialog::setTabChain(const QList<QWidget*>& order)
 {
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+}
+
+bool EditorDialog::saveSettledOrClose(const std::function<SaveOutcome(bool overwrite)>& save,
+                                      const std::function<ChangeHistory::LastChange()>& last,
+                                      const std::function<QList<TConflict_forms::Field>()>& compare,
+                                      const std::function<void()>& reload)
+{
+    try {
+        return TConflict_forms::saveSettled(this, save, last, compare, reload);
+    } catch (const OutcomeUnknownError&) {
+        close();
+        refreshTransactions();
+        throw;
+    }
 }
 
 } // namespace quorvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Conflict_form.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -38,6 +40,14 @@ protected:
     void layOut(QGridLayout* grid, QPushButton* save, QLabel* reason = nullptr);
     // Tab moves through `order` front to back.
     void setTabChain(const QList<QWidget*>& order);
+    // TConflict_forms::saveSettled; when the outcome of a save cannot be
+    // known (the connection was lost at COMMIT) the editor closes and the
+    // list is read again before the error is shown, since only the list can
+    // tell whether it was saved.
+    bool saveSettledOrClose(const std::function<SaveOutcome(bool overwrite)>& save,
+                            const std::function<ChangeHistory::LastChange()>& last,
+                            const std::function<QList<TConflict_forms::Field>()>& compare,
+                            const std::function<void()>& reload);
 
 private:
     bool m_loaded = false;

@@ -118,37 +118,16 @@ void TNewDevProg_Forms::onSaveClicked()
             return;
         if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
             return;
-        QString version = m_version;
-        for (;;) {
-            SaveOutcome outcome = SaveOutcome::Saved;
-            try {
-                outcome = ProgramEntry::save(status, ids, in, version);
-            } catch (const OutcomeUnknownError&) {
-                // Whether it was saved only the list can tell now.
-                close();
-                refreshTransactions();
-                throw;
-            }
-            if (outcome == SaveOutcome::Saved)
-                break;
-            // Another client was first: nothing is written until the user chooses.
-            const bool deleted = outcome == SaveOutcome::Deleted;
-            const auto choice = TConflict_forms::ask(
-                this,
-                ChangeHistory::lastChange(*DataCon, QStringLiteral("dev_prog"),
-                                          m_chain.isEmpty() ? ids : m_chain.toLongLong(), ids),
-                deleted ? QList<TConflict_forms::Field>() : compare(in), deleted);
-            if (choice == TConflict_forms::Choice::Cancel)
-                return;
-            if (choice == TConflict_forms::Choice::Reload) {
-                if (!deleted) {
-                    FormActivate();
-                    return;
-                }
-                break; // nothing left to edit
-            }
-            version.clear(); // "Save mine anyway"
-        }
+        const auto save = [&](bool overwrite) {
+            return ProgramEntry::save(status, ids, in, overwrite ? QString() : m_version);
+        };
+        const auto last = [&] {
+            return ChangeHistory::lastChange(*DataCon, QStringLiteral("dev_prog"),
+                                             m_chain.isEmpty() ? ids : m_chain.toLongLong(), ids);
+        };
+        if (!saveSettledOrClose(
+                save, last, [&] { return compare(in); }, [this] { FormActivate(); }))
+            return;
         close();
         refreshTransactions();
     });

@@ -251,41 +251,24 @@ void StatusEditorForm::onSaveClicked()
         if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
             return;
         StatusContext ctx{ex_years, ids, sub_ids, years, check_year, m_version};
-        for (;;) {
-            SaveOutcome outcome = SaveOutcome::Saved;
-            try {
-                outcome = StatusSave::save(ctx, in);
-            } catch (const OutcomeUnknownError&) {
-                // Whether it was saved only the list can tell now.
-                close();
-                refreshTransactions();
-                throw;
+        const auto save = [&](bool overwrite) {
+            if (overwrite) {
+                // Over the row as it is now, its year stamp and chain included.
+                const StatusRow now = StatusSave::loadRow(ids, false);
+                ctx.check_year = now.exclucive_years;
+                ctx.sub_ids = now.chain;
+                ctx.version.clear();
             }
-            if (outcome == SaveOutcome::Saved)
-                break;
-            // Another client was first: nothing is written until the user chooses.
-            const bool deleted = outcome == SaveOutcome::Deleted;
-            const qint64 key = ids.toLongLong();
-            const auto choice = TConflict_forms::ask(
-                this,
-                ChangeHistory::lastChange(*DataCon, QStringLiteral("dev_prog"),
-                                          sub_ids.isEmpty() ? key : sub_ids.toLongLong(), key),
-                deleted ? QList<TConflict_forms::Field>() : compare(in), deleted);
-            if (choice == TConflict_forms::Choice::Cancel)
-                return;
-            if (choice == TConflict_forms::Choice::Reload) {
-                if (!deleted) {
-                    FormActivate();
-                    return;
-                }
-                break; // nothing left to edit
-            }
-            // "Save mine anyway": over the row as it is now, its year stamp and chain included.
-            const StatusRow now = StatusSave::loadRow(ids, false);
-            ctx.check_year = now.exclucive_years;
-            ctx.sub_ids = now.chain;
-            ctx.version.clear();
-        }
+            return StatusSave::save(ctx, in);
+        };
+        const qint64 key = ids.toLongLong();
+        const auto last = [&] {
+            return ChangeHistory::lastChange(*DataCon, QStringLiteral("dev_prog"),
+                                             sub_ids.isEmpty() ? key : sub_ids.toLongLong(), key);
+        };
+        if (!saveSettledOrClose(
+                save, last, [&] { return compare(in); }, [this] { FormActivate(); }))
+            return;
         close();
         refreshTransactions();
     });

@@ -124,4 +124,29 @@ TConflict_forms::TConflict_forms(const QString& text, const QList<Field>& fields
     resize(560, fields.isEmpty() ? 140 : 320);
 }
 
+bool TConflict_forms::saveSettled(QWidget* editor, const std::function<SaveOutcome(bool overwrite)>& save,
+                                  const std::function<ChangeHistory::LastChange()>& last,
+                                  const std::function<QList<Field>()>& compare,
+                                  const std::function<void()>& reload)
+{
+    bool overwrite = false;
+    for (;;) {
+        const SaveOutcome outcome = save(overwrite);
+        if (outcome == SaveOutcome::Saved)
+            return true;
+        // Another client was first: nothing is written until the user chooses.
+        const bool deleted = outcome == SaveOutcome::Deleted;
+        const Choice choice = ask(editor, last(), deleted ? QList<Field>() : compare(), deleted);
+        if (choice == Choice::Cancel)
+            return false;
+        if (choice == Choice::Reload) {
+            if (deleted)
+                return true; // nothing left to edit: the editor goes, the list shows the row gone
+            reload();
+            return false;
+        }
+        overwrite = true; // "Save mine anyway"
+    }
+}
+
 } // namespace quorvel

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ChangeHistory.h"
+#include "SaveOutcome.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace quorvel {
 
@@ -34,6 +36,17 @@ public:
     static Choice ask(QWidget* parent, const ChangeHistory::LastChange& last, const QList<Field>& fields,
                       bool deleted, const QString& mineCaption = QStringLiteral("Save mine anyway"));
     static QString message(const ChangeHistory::LastChange& last, bool deleted);
+
+    // An editor's versioned save, run until it is written or the user settles
+    // another client's change: `save(overwrite)` writes (over theirs once the
+    // user chose "Save mine anyway"); a conflict shows `last()` and, for a
+    // changed row, `compare()`. True when the editor is done (saved, or the
+    // row is gone and "Reload" leaves nothing to edit); false when it stays
+    // open ("Cancel", or "Reload" after `reload()` showed theirs).
+    static bool saveSettled(QWidget* editor, const std::function<SaveOutcome(bool overwrite)>& save,
+                            const std::function<ChangeHistory::LastChange()>& last,
+                            const std::function<QList<Field>()>& compare,
+                            const std::function<void()>& reload);
     // Only the fields whose values differ.
     static QList<Field> differing(const QList<Field>& fields);
 
