@@ -2,6 +2,7 @@
 // reload against a bare libpq fetch of the same statement, and the roll-over
 // against the same INSERT … SELECT sent bare. Each figure is the median of a
 // few runs; the ratios compare like with like on whatever machine runs this.
+#include "BenchSupport.h"
 #include "ChainRules.h"
 #include "DataConn.h"
 #include "DbFixture.h"
@@ -22,36 +23,14 @@
 
 using namespace quorvel;
 using namespace quorvel::test;
+using quorvel::bench::median;
+using quorvel::bench::RawConn;
+using quorvel::bench::rawConnect;
 
 namespace {
 
 constexpr int kRuns = 5;
 constexpr int kChainLength = 4; // four quarter rows per chain
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct PgConnDeleter
-{
-    void operator()(PGconn* c) const { PQfinish(c); }
-};
-using RawConn = std::unique_ptr<PGconn, PgConnDeleter>;
-
-RawConn rawConnect(const ConnectionSettings& s)
-{
-    const QByteArray host = s.server.toUtf8(), port = QByteArray::number(s.port), db = s.database.toUtf8(),
-                     user = s.user.toUtf8(), pass = s.password.toLatin1();
-    const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-    const char* values[] = {host.constData(), port.constData(), db.constData(),
-                            user.constData(), pass.constData(), nullptr};
-    RawConn c(PQconnectdbParams(keys, values, 0));
-    if (PQstatus(c.get()) != CONNECTION_OK)
-        qFatal("raw connection: %s", PQerrorMessage(c.get()));
-    return c;
-}
 
 // Milliseconds for one statement sent bare, its whole result fetched.
 double rawExec(PGconn* c, const QByteArray& sql)

@@ -11,20 +11,6 @@ namespace quorvel {
 
 namespace {
 constexpr double kEps = 1e-6;
-
-// Where a one-line text starts so that its alignment point stays put.
-double alignedLeft(const ReportElement& e, double textWidthMm)
-{
-    switch (e.align) {
-    case TextAlign::Centre:
-        return e.left + (e.width - textWidthMm) / 2;
-    case TextAlign::Right:
-        return e.left + e.width - textWidthMm;
-    case TextAlign::Left:
-        break;
-    }
-    return e.left;
-}
 } // namespace
 
 double PlacedText::width() const

@@ -245,4 +245,17 @@ const ReportTemplate& Dep20Layout()
     return layout;
 }
 
+double alignedLeft(const ReportElement& e, double textWidthMm)
+{
+    switch (e.align) {
+    case TextAlign::Centre:
+        return e.left + (e.width - textWidthMm) / 2;
+    case TextAlign::Right:
+        return e.left + e.width - textWidthMm;
+    case TextAlign::Left:
+        break;
+    }
+    return e.left;
+}
+
 } // namespace quorvel

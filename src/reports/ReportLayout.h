@@ -63,4 +63,8 @@ const ReportTemplate& Dep20Layout();
 // The caption of the quarter line before a quarter has been chosen.
 inline const QString kQuarterLineDefault = QStringLiteral("For the Quarter Ended");
 
+// Where a one-line text of the given width starts inside element `e` so that
+// its alignment point stays put (millimetres).
+double alignedLeft(const ReportElement& e, double textWidthMm);
+
 } // namespace quorvel

@@ -21,20 +21,6 @@ constexpr double u(double mm)
     return mm * kUnitsPerMm;
 }
 
-// Where a one-line text starts so that its alignment point stays put.
-double textLeft(const ReportElement& e, double textWidthMm)
-{
-    switch (e.align) {
-    case TextAlign::Centre:
-        return e.left + (e.width - textWidthMm) / 2;
-    case TextAlign::Right:
-        return e.left + e.width - textWidthMm;
-    case TextAlign::Left:
-        break;
-    }
-    return e.left;
-}
-
 // Fonts and metrics are made once per size: a page draws hundreds of texts.
 struct FontSet
 {
@@ -115,7 +101,7 @@ QRectF ReportRenderer::labelRect(const ReportElement& label, const QString& text
 {
     const FontSet& fs = fontFor(label.fontPt, label.bold);
     const double w = fs.metrics.width(text);
-    return QRectF(textLeft(label, w), label.top, w, fs.metrics.lineSpacing());
+    return QRectF(alignedLeft(label, w), label.top, w, fs.metrics.lineSpacing());
 }
 
 std::vector<QLineF> ReportRenderer::detailRules(const ReportDocument& document, const RowFragment& part)
