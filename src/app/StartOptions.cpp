@@ -73,6 +73,12 @@ StartOptions StartOptions::parse(const QStringList& arguments)
     for (const QString& a : args)
         if (a == QLatin1String("--report-pdf") || a.startsWith(QLatin1String("--report-pdf=")))
             return {Action::Report, {}, {}};
+    for (const QString& a : args) {
+        if (a == QLatin1String("--"))
+            break;
+        if (a == QLatin1String("--close-quarter") || a == QLatin1String("--reopen-quarter"))
+            return {Action::Quarter, {}, {}};
+    }
 
     StartOptions o;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -116,6 +122,10 @@ QString StartOptions::usage()
         "Usage: quorvel_System [--ini PATH] [/acpreview]\n"
         "  or:  quorvel_System --report-pdf FILE --year YEAR --quarter \"N Quarter\" --office \"OFFICE "
         "NAME\" [--ini PATH]\n"
+        "  or:  quorvel_System --close-quarter --year YEAR --quarter \"N Quarter\" --office \"OFFICE NAME\" "
+        "--user NAME [--ini PATH]\n"
+        "  or:  quorvel_System --reopen-quarter --year YEAR --quarter \"N Quarter\" --office \"OFFICE NAME\" "
+        "--user NAME --reason TEXT [--ini PATH]\n"
         "Orlena City Project Monitoring and Evaluation System: the register of the programs and\n"
         "projects paid from the city's annual \"20% Development\" fund, kept in a shared\n"
         "PostgreSQL database.\n"
@@ -131,6 +141,10 @@ QString StartOptions::usage()
         "  --quarter QUARTER    \"1 Quarter\", \"2 Quarter\", \"3 Quarter\" or \"4 Quarter\" (with "
         "--report-pdf)\n"
         "  --office OFFICE      name of the implementing office (with --report-pdf)\n"
+        "  --close-quarter      close the quarter's report for changes (user of control level 1)\n"
+        "  --reopen-quarter     reopen a closed quarter, giving --reason TEXT\n"
+        "  --user NAME          the level-1 account acting; its password is read from\n"
+        "                       $QUORVEL_PASSWORD or else from standard input (not echoed)\n"
         "  -h, --help           print this help and exit\n"
         "  -v, --version        print the version and exit\n"
         "  /acpreview           as the first argument: draw the button images without colour\n"
@@ -145,7 +159,8 @@ QString StartOptions::usage()
         "~/.config/quorvel/System_Control.ini). Window placement and skin are written\n"
         "back to the same file when the window closes.\n"
         "\n"
-        "Exit status: 0 on success, 1 when the report fails, 2 on a wrong command line.\n");
+        "Exit status: 0 on success, 1 when the report fails or closing or reopening is refused\n"
+        "(nothing is changed then), 2 on a wrong command line.\n");
 }
 
 QString StartOptions::versionText()

@@ -2,6 +2,7 @@
 #include "DataConn.h"
 #include "ForgotPass_form.h"
 #include "InstallLayout.h"
+#include "QuarterCommandLine.h"
 #include "QuorvelApplication.h"
 #include "ReconnectNotice.h"
 #include "ReportCommandLine.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
                      StartOptions::usage().toLocal8Bit().constData());
         return 2;
     case StartOptions::Action::Report:
+    case StartOptions::Action::Quarter:
         // The headless report runs without a display and beside a running client.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         break;
@@ -46,6 +48,9 @@ int main(int argc, char** argv)
     if (options.action == StartOptions::Action::Report)
         return ReportCommandLine::run(QCoreApplication::arguments(),
                                       InstallLayout::settingsFile(InstallLayout::currentSources()));
+    if (options.action == StartOptions::Action::Quarter)
+        return QuarterCommandLine::run(QCoreApplication::arguments(),
+                                       InstallLayout::settingsFile(InstallLayout::currentSources()));
 
     // Ties the window to its menu entry and icon (Wayland asks by this name).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orlenacity.Quorvel"));

@@ -409,6 +409,8 @@ void TTransaction_frames::onDeletedProgramsClicked()
 
 void TTransaction_frames::onOthersChanged(const QStringList& tables)
 {
+    if (tables.contains(QStringLiteral("quarter_closings")))
+        m_model->refreshClosedRows();
     if (!tables.contains(QStringLiteral("dev_prog")) || !DataCon)
         return;
     guarded(this, [&] {
