@@ -12,6 +12,7 @@
 #include "MessageBoxes.h"
 #include "MoreDetail_Form.h"
 #include "NewDevProg_Form.h"
+#include "QuarterLock.h"
 #include "Session.h"
 #include "TransactionListModel.h"
 #include "TransactionOp_Form.h"
@@ -360,6 +361,11 @@ void TTransaction_frames::onDeleteClicked()
         QString version;
         if (refused(ChainRules::checkDelete(*DataCon, key, &version)))
             return;
+        // A row of a closed quarter cannot go (the database refuses it): say so before asking.
+        if (const QString closed = QuarterLock::rowClosedText(*DataCon, key); !closed.isEmpty()) {
+            Msg::warning(this, closed);
+            return;
+        }
         if (!Msg::question(this, QStringLiteral("Are you sure you want to delete?")))
             return;
         for (;;) {

@@ -3,6 +3,7 @@
 // with the same sentence, rows of open quarters stay editable, and the list
 // marks closed rows with a lock.
 #include "AccountingDetail_Form.h"
+#include "AmountEdit.h"
 #include "BudgetDetail_Form.h"
 #include "Child.h"
 #include "DbFixture.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 using namespace quorvel;
@@ -30,7 +32,7 @@ namespace {
 
 const QString kClosedText = QStringLiteral("The 3 Quarter of 2025 is closed for CITY ENGINEERING OFFICE.");
 
-// Row 10 lies in the closed 3rd quarter of 2025, row 11 in the open 4th.
+// Rows 10 and 12 lie in the closed 3rd quarter of 2025, row 11 in the open 4th.
 void seed(const DbFixture& db)
 {
     db.run(QStringLiteral(
@@ -42,7 +44,9 @@ void seed(const DbFixture& db)
         " (10, 2025, 'Infrastructure', 'Road', 'Riverside', 'Contract', '100', 500, 400, 300, '3 Quarter', "
         "  '2026-03-01', 'On time', 3, 'Partial', 10, '2025-01-01'),"
         " (11, 2025, 'Infrastructure', 'Road', 'Riverside', 'Contract', '100', 500, 400, 300, '4 Quarter', "
-        "  '2026-03-01', 'On time', 3, 'Partial', 10, '2025-01-01');"
+        "  '2026-03-01', 'On time', 3, 'Partial', 10, '2025-01-01'),"
+        " (12, 2025, 'Infrastructure', 'Bridge', 'Hillside', 'Contract', '50', 90, 80, 70, '3 Quarter', "
+        "  '2026-03-01', 'Begun', 3, 'Initial', 12, '2025-01-01');"
         "SELECT setval(pg_get_serial_sequence('dev_prog', 'dev_progid'), 100);"
         "INSERT INTO quarter_closings (year, quarter, officeid, fingerprint, closed_by) "
         " VALUES (2025, '3 Quarter', 3, 'sealed', 'boss');"));
@@ -138,37 +142,97 @@ private slots:
         form->close();
     }
 
-    // Past the greyed button (a script, another program): the database refuses
-    // with the same sentence and nothing changes.
-    void forcedSaveIsRefused_data()
+    // Saving: a row of an open quarter saves as ever while another quarter is
+    // closed. Past the greyed button (as a script or another program would
+    // get) a row of the closed quarter is refused by the database with the
+    // same sentence, and nothing changes.
+    void saveByEditor_data()
     {
         QTest::addColumn<Editor>("kind");
-        QTest::newRow("budget editor") << Editor::Budget;
-        QTest::newRow("accounting editor") << Editor::Accounting;
-        QTest::newRow("entry form (edit)") << Editor::Entry;
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("closed");
+        const QList<QPair<const char*, Editor>> editors = {{"status editor", Editor::Status},
+                                                           {"status and amount editor", Editor::FullControl},
+                                                           {"budget editor", Editor::Budget},
+                                                           {"accounting editor", Editor::Accounting},
+                                                           {"entry form (edit)", Editor::Entry}};
+        for (const auto& [name, kind] : editors) {
+            QTest::addRow("%s, closed quarter", name) << kind << 10 << true;
+            QTest::addRow("%s, open quarter", name) << kind << 11 << false;
+        }
     }
-    void forcedSaveIsRefused()
+    void saveByEditor()
     {
         QFETCH(Editor, kind);
+        QFETCH(int, row);
+        QFETCH(bool, closed);
         DbFixture db;
         seed(db);
-        const QString before = rowText(10);
-        const QPointer<EditorDialog> form = openEditor(kind, 10);
+        const QString before = rowText(row);
+        const QPointer<EditorDialog> form = openEditor(kind, row);
         QVERIFY(form);
-        Msg::queueAnswers({QMessageBox::Yes, QMessageBox::Ok});
-        if (auto* amounts = qobject_cast<AmountEditorForm*>(form.data())) {
-            child<QLineEdit>(form, "sEdit1")->setText(QStringLiteral("1"));
-            amounts->onSaveClicked();
-        } else {
-            static_cast<TNewDevProg_Forms*>(form.data())->onSaveClicked();
+        switch (kind) {
+        case Editor::Status:
+        case Editor::FullControl:
+            child<QPlainTextEdit>(form, "sMemo1")->setPlainText(QStringLiteral("Changed"));
+            break;
+        case Editor::Budget:
+        case Editor::Accounting:
+            child<AmountEdit>(form, "sEdit1")->setAmount(QStringLiteral("1"));
+            break;
+        case Editor::Entry:
+            child<QLineEdit>(form, "sEdit2")->setText(QStringLiteral("Road two"));
+            break;
         }
+        auto* save = child<QPushButton>(form, "sButton1");
+        save->setEnabled(true);
+        Msg::queueAnswers({QMessageBox::Yes, QMessageBox::Ok});
+        save->click();
         const QList<Msg::Shown> shown = Msg::takeShown();
-        QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown.last().icon, QMessageBox::Critical);
-        QCOMPARE(shown.last().text, kClosedText);
-        QCOMPARE(rowText(10), before);
-        QVERIFY(form && form->isVisible());
-        form->close();
+        if (closed) {
+            QCOMPARE(shown.size(), 2);
+            QCOMPARE(shown.last().icon, QMessageBox::Critical);
+            QCOMPARE(shown.last().text, kClosedText);
+            QCOMPARE(rowText(row), before);
+            QVERIFY(form && form->isVisible());
+            form->close();
+        } else {
+            QCOMPARE(shown.size(), 1); // the question only
+            QVERIFY(rowText(row) != before);
+            QVERIFY(!form || !form->isVisible());
+        }
+    }
+
+    // Deleting from the list: refused up front with the sentence, before any
+    // question; a row of an open quarter is still asked about.
+    void deleteFromTheList_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("closed quarter") << 12 << kClosedText;
+        QTest::newRow("open quarter") << 11 << "Are you sure you want to delete?";
+    }
+    void deleteFromTheList()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, shown);
+        DbFixture db;
+        seed(db);
+        session().officeid = QStringLiteral("1");
+        TTransaction_frames frame;
+        const TransactionListModel* m = frame.listModel();
+        auto* grid = frame.findChild<QTableView*>(QStringLiteral("sDBGrid1"));
+        QVERIFY(grid);
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->fieldText(r, QStringLiteral("dev_progid")).toInt() == row)
+                grid->selectRow(r);
+        const QString before = rowText(row);
+        Msg::queueAnswers({QMessageBox::No});
+        frame.onDeleteClicked();
+        const QList<Msg::Shown> boxes = Msg::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, shown);
+        QCOMPARE(rowText(row), before);
     }
 
     void listMarksClosedRows()

@@ -424,6 +424,16 @@ private slots:
         QCOMPARE(QuarterClosing::close(*db.data(), kQ3, QStringLiteral("1")), QuarterClosing::Outcome::Done);
         db.run(readFile(sourceDir() + QStringLiteral("/src/data/schema.sql")));
         QVERIFY(QuarterClosing::closing(*db.data(), kQ3));
+        // Each lock trigger once: three on dev_prog's writes, its TRUNCATE, and
+        // the closings' guard, TRUNCATE guard and history.
+        QCOMPARE(db.data()
+                     ->exec(QStringLiteral(
+                         "SELECT count(*) AS n FROM pg_trigger t JOIN pg_proc p ON p.oid = t.tgfoid "
+                         "WHERE NOT t.tgisinternal AND p.proname IN "
+                         "('quorvel_dev_prog_closed_quarters', 'quorvel_dev_prog_no_truncate', "
+                         "'quorvel_quarter_closings_guard', 'quorvel_quarter_closings_history')"))
+                     .integer(QStringLiteral("n")),
+                 7);
         QVERIFY_THROWS_EXCEPTION(DbError, db.data()->exec(QStringLiteral(
                                               "UPDATE dev_prog SET title_dev = 'X' WHERE dev_progid = 10")));
     }
