@@ -35,10 +35,11 @@ QString QuarterLock::closedText(const DbError& e)
 {
     if (!isClosedError(e))
         return {};
-    // libpq's text: "ERROR:  <message>" and then HINT / CONTEXT lines.
+    // libpq's text: "ERROR:  <message>" (the severity in the server's
+    // language) and then HINT / CONTEXT lines.
     QString first = e.text().section(QLatin1Char('\n'), 0, 0).trimmed();
     const int colon = first.indexOf(QLatin1String(":  "));
-    if (first.startsWith(QLatin1String("ERROR")) && colon >= 0)
+    if (colon >= 0)
         first = first.mid(colon + 3).trimmed();
     return first;
 }
