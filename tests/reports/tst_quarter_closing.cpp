@@ -5,6 +5,7 @@
 #include "ChainRules.h"
 #include "DataConn.h"
 #include "DbFixture.h"
+#include "ErrorGuard.h"
 #include "Errors.h"
 #include "QuarterClosing.h"
 #include "QuarterLock.h"
@@ -415,6 +416,32 @@ private slots:
         QCOMPARE(QuarterClosing::close(con, kQ3, QStringLiteral("1"),
                                        QuarterClosing::currentFingerprint(con, kQ3)),
                  QuarterClosing::Outcome::Done);
+    }
+
+    // The refusal as the windows and the command line show it: the sentence
+    // alone, whatever language the server writes its severity in.
+    void refusalText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("shown");
+        const QString tail = QStringLiteral("\nHINT:  A user of control level 1 can reopen the quarter.\n"
+                                            "CONTEXT:  PL/pgSQL function quorvel_dev_prog_closed_quarters()");
+        QTest::newRow("English") << "ERROR:  " + kClosedText + tail << "QV001" << kClosedText;
+        QTest::newRow("German") << "FEHLER:  " + kClosedText + tail << "QV001" << kClosedText;
+        QTest::newRow("other error") << "ERROR:  duplicate key"
+                                     << "23505"
+                                     << "This record exists already.";
+    }
+    void refusalText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, state);
+        QFETCH(QString, shown);
+        const DbError e(text, state);
+        QCOMPARE(QuarterLock::isClosedError(e), state == QLatin1String("QV001"));
+        QCOMPARE(explainDbError(e, nullptr).text, shown);
+        QCOMPARE(explainDbError(e, nullptr).details, text);
     }
 
     void schemaRunsAgain()
