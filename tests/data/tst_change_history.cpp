@@ -399,6 +399,16 @@ void TestChangeHistory::sessionOnlyUpdateWritesNothing()
     d.exec(QStringLiteral("UPDATE end_user SET usernames = usernames")); // nothing moves
     d.exec(QStringLiteral("UPDATE offices SET off_name = off_name"));
     QCOMPARE(scalar(d, QStringLiteral("SELECT count(*) FROM change_history")), before);
+
+    // A program row compared column by column: only what moved, row by row.
+    d.exec(QStringLiteral("INSERT INTO dev_prog (title_dev, appropriation) VALUES ('a', 1), ('b', 2)"));
+    const qint64 added = scalar(d, QStringLiteral("SELECT count(*) FROM change_history"));
+    d.exec(QStringLiteral("UPDATE dev_prog SET title_dev = title_dev, appropriation = appropriation"));
+    QCOMPARE(scalar(d, QStringLiteral("SELECT count(*) FROM change_history")), added);
+    d.exec(QStringLiteral("UPDATE dev_prog SET appropriation = 2, remark_status = NULL"));
+    QCOMPARE(d.exec(QStringLiteral("SELECT changes::text AS c FROM change_history WHERE action = 'changed'"))
+                 .text(QStringLiteral("c")),
+             QStringLiteral(R"({"appropriation": {"new": 2.00, "old": 1.00}})"));
 }
 
 void TestChangeHistory::schemaRunsAgain()
