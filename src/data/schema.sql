@@ -67,11 +67,7 @@ CREATE TABLE IF NOT EXISTS accounts_nofi (
     passwords text
 );
 
--- Chains are walked by chain id, lists filter by office and year, sign-in
--- and recovery look accounts up by exact name.
-CREATE INDEX IF NOT EXISTS dev_prog_devs_progid_idx ON dev_prog (devs_progid);
-CREATE INDEX IF NOT EXISTS dev_prog_officeid_idx ON dev_prog (officeid);
-CREATE INDEX IF NOT EXISTS dev_prog_year_idx ON dev_prog ((EXTRACT(year FROM exclucive_years)));
+-- Sign-in and recovery look accounts up by exact name.
 CREATE INDEX IF NOT EXISTS end_user_usernames_idx ON end_user (usernames);
 CREATE INDEX IF NOT EXISTS end_user_officeid_idx ON end_user (officeid);
 
@@ -85,6 +81,11 @@ CREATE INDEX IF NOT EXISTS dev_prog_devs_progid_dev_progid_idx ON dev_prog (devs
 -- The report's year list reads the years from the index alone.
 CREATE INDEX IF NOT EXISTS dev_prog_year_covering_idx ON dev_prog ((EXTRACT(year FROM exclucive_years)))
     INCLUDE (exclucive_years);
+-- Earlier single-column indexes that the three above begin with: every
+-- statement they served is served by those, and each cost a write per row.
+DROP INDEX IF EXISTS dev_prog_devs_progid_idx;
+DROP INDEX IF EXISTS dev_prog_officeid_idx;
+DROP INDEX IF EXISTS dev_prog_year_idx;
 
 -- User names are unique without regard to letter case. Where older data
 -- already holds such twins the index cannot be made: the script names them

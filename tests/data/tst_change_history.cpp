@@ -91,6 +91,7 @@ private slots:
     void secretsNeverCopied();
     void sessionOnlyUpdateWritesNothing();
     void schemaRunsAgain();
+    void programOfficeReadsByName();
     void valueFormats_data();
     void valueFormats();
     void noticeReachesOtherClient();
@@ -427,6 +428,27 @@ void TestChangeHistory::schemaRunsAgain()
                                  "'quorvel_offices_history', 'quorvel_end_user_history', "
                                  "'quorvel_history_append_only')")),
         10);
+}
+
+void TestChangeHistory::programOfficeReadsByName()
+{
+    DbFixture db;
+    TDataCon& d = *db.data();
+    const qint64 health =
+        scalar(d, QStringLiteral("INSERT INTO offices (off_name) VALUES ('City Health Office') RETURNING officeid"));
+    const qint64 gone =
+        scalar(d, QStringLiteral("INSERT INTO offices (off_name) VALUES ('Old Annex') RETURNING officeid"));
+    const qint64 key = scalar(
+        d, QStringLiteral("INSERT INTO dev_prog (title_dev, officeid) VALUES ('Clinic', $1) RETURNING dev_progid"),
+        {gone});
+    d.exec(QStringLiteral("UPDATE dev_prog SET officeid = $1 WHERE dev_progid = $2"), {health, key});
+    d.exec(QStringLiteral("DELETE FROM offices WHERE officeid = $1"), {gone});
+    QStringList texts;
+    for (const HistoryLine& l : ChangeHistory::forChain(d, key))
+        if (l.column == QLatin1String("officeid"))
+            texts << l.field + QStringLiteral(": ") + l.changeText();
+    QCOMPARE(texts, QStringList({QStringLiteral("Office: %1 → City Health Office").arg(gone),
+                                 QStringLiteral("Office: → %1").arg(gone)}));
 }
 
 void TestChangeHistory::valueFormats_data()
