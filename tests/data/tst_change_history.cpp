@@ -420,14 +420,12 @@ void TestChangeHistory::schemaRunsAgain()
     db.run(readFile(sourceDir() + QStringLiteral("/src/data/schema.sql")));
     d.exec(QStringLiteral("UPDATE offices SET off_short = 'LIB'"));
     // One trigger per event, no duplicates after the second run. (Counted by
-    // their functions: other blocks of the schema have triggers of their own.)
+    // their names: other blocks of the schema have triggers of their own.)
     QCOMPARE(scalar(d, QStringLiteral("SELECT count(*) FROM change_history")), 2);
-    QCOMPARE(
-        scalar(d, QStringLiteral("SELECT count(*) FROM pg_trigger t JOIN pg_proc p ON p.oid = t.tgfoid "
-                                 "WHERE NOT t.tgisinternal AND p.proname IN ('quorvel_dev_prog_history', "
-                                 "'quorvel_offices_history', 'quorvel_end_user_history', "
-                                 "'quorvel_history_append_only')")),
-        10);
+    QCOMPARE(scalar(d, QStringLiteral("SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal AND "
+                                      "(tgname ~ '_history_(ins|upd|del)$' OR "
+                                      "tgname = 'change_history_append_only')")),
+             10);
 }
 
 void TestChangeHistory::programOfficeReadsByName()
