@@ -12,6 +12,7 @@
 #include "Report20Rules.h"
 #include "StatusSave.h"
 
+#include <QtConcurrent>
 #include <QtTest>
 
 using namespace quorvel;
@@ -442,6 +443,36 @@ private slots:
         QCOMPARE(QuarterLock::isClosedError(e), state == QLatin1String("QV001"));
         QCOMPARE(explainDbError(e, nullptr).text, shown);
         QCOMPARE(explainDbError(e, nullptr).details, text);
+    }
+
+    // A change another client has written but not yet committed when the
+    // quarter is closed: the closing waits for it and then sees it, so it
+    // never seals rows that change under it.
+    void closeWaitsForWriters()
+    {
+        DbFixture db;
+        fill(db);
+        TDataCon& con = *db.data();
+        const QString shown = QuarterClosing::currentFingerprint(con, kQ3);
+        const auto writer = db.connectAnother(QStringLiteral("psql"));
+        writer->execScript(
+            QStringLiteral("BEGIN; UPDATE dev_prog SET appropriation = 5 WHERE dev_progid = 10"));
+        QFuture<QuarterClosing::Outcome> closing =
+            QtConcurrent::run([&] { return QuarterClosing::close(con, kQ3, QStringLiteral("1"), shown); });
+        QTest::qWait(400);
+        QVERIFY(!closing.isFinished()); // waiting for the writer
+        writer->execScript(QStringLiteral("COMMIT"));
+        QCOMPARE(closing.result(), QuarterClosing::Outcome::ReportChanged);
+        QVERIFY(!QuarterClosing::closing(con, kQ3));
+
+        // And a writer that comes second waits for the closing, then is refused.
+        writer->execScript(QStringLiteral("BEGIN; SELECT 1 FROM dev_prog LIMIT 1"));
+        QCOMPARE(QuarterClosing::close(con, kQ3, QStringLiteral("1")), QuarterClosing::Outcome::Done);
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, writer->execScript(
+                         QStringLiteral("UPDATE dev_prog SET appropriation = 6 WHERE dev_progid = 10")));
+        writer->execScript(QStringLiteral("ROLLBACK"));
+        QCOMPARE(shownProof(con, kQ3), QuarterClosing::Proof::Matches);
     }
 
     void schemaRunsAgain()
