@@ -110,8 +110,12 @@ void WorkProgress::placePanel()
 
 bool WorkProgress::step(qint64 done, qint64 total)
 {
-    if (!m_panel && m_started.elapsed() >= g_showDelay)
+    if (!m_panel && m_started.elapsed() >= g_showDelay) {
         show();
+        // Painted at once, and "Cancel" answers from the start.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        m_sinceEvents.restart();
+    }
     if (m_bar && total > 0)
         m_bar->setValue(int(std::min<qint64>(100, done * 100 / total)));
     if (m_panel && (m_sinceEvents.elapsed() >= kEventsEveryMs || done >= total)) {

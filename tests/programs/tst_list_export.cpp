@@ -329,7 +329,7 @@ private slots:
         TDataCon& d = *db.data();
         const Setup s = fill(d);
         d.exec(QStringLiteral("INSERT INTO dev_prog (bud_year, title_dev, appropriation, officeid) "
-                              "SELECT 2024, 'Generated ' || g, g, $1 FROM generate_series(1, 60000) g"),
+                              "SELECT 2024, 'Generated ' || g, g, $1 FROM generate_series(1, 6000) g"),
                {s.health});
         WorkProgress::setShowDelay(0);
         TTransaction_frames frame;
@@ -339,7 +339,7 @@ private slots:
         QTemporaryDir dir;
         bool clicked = false;
         QTimer clicker;
-        clicker.setInterval(5);
+        clicker.setInterval(0);
         connect(&clicker, &QTimer::timeout, this, [&] {
             auto* cancel = frame.findChild<QPushButton*>(QStringLiteral("workProgressCancel"));
             if (cancel && cancel->isVisible()) {
