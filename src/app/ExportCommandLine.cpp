@@ -1,5 +1,6 @@
 #include "ExportCommandLine.h"
 
+#include "ConsoleProgress.h"
 #include "DataConn.h"
 #include "Errors.h"
 #include "ProgramListExport.h"
@@ -9,9 +10,7 @@
 
 #include <QCommandLineParser>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QRegularExpression>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -25,13 +24,6 @@ public:
     using QuorvelError::QuorvelError;
 };
 
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void onInterrupt(int)
-{
-    g_interrupted = 1;
-}
-
 void printErr(const QString& text)
 {
     std::fprintf(stderr, "quorvel_System: %s\n", text.toLocal8Bit().constData());
@@ -43,35 +35,6 @@ const char* const kUsage =
     "NAME\" "
     "[--ini PATH]\n"
     "   or: quorvel_System --export-list FILE.xlsx|FILE.csv --office \"OFFICE NAME\"|--all [--ini PATH]";
-
-// A percentage on stderr once the work has taken more than a second; an
-// interrupt (Ctrl+C) cancels, which leaves no file.
-class StderrProgress final
-{
-public:
-    StderrProgress() { m_clock.start(); }
-    ~StderrProgress()
-    {
-        if (m_shown >= 0)
-            std::fputs("\n", stderr);
-    }
-    bool operator()(qint64 done, qint64 total)
-    {
-        if (m_clock.elapsed() > 1000 && total > 0) {
-            const int percent = int(done * 100 / total);
-            if (percent != m_shown) {
-                m_shown = percent;
-                std::fprintf(stderr, "\rExporting… %3d %%", percent);
-                std::fflush(stderr);
-            }
-        }
-        return g_interrupted == 0;
-    }
-
-private:
-    QElapsedTimer m_clock;
-    int m_shown = -1;
-};
 
 } // namespace
 
@@ -179,14 +142,11 @@ int ExportCommandLine::run(const QStringList& arguments, const QString& defaultI
             table = ReportExport::table(rows, holder, officeName, yearText, quarterText, about);
         }
 
-        g_interrupted = 0;
-        const auto previousHandler = std::signal(SIGINT, onInterrupt);
         bool written = false;
         {
-            StderrProgress progress;
+            ConsoleProgress progress(QStringLiteral("Exporting…"));
             written = writeExport(table, fileName, std::ref(progress));
         }
-        std::signal(SIGINT, previousHandler);
         if (!written)
             throw QuorvelError(QStringLiteral("Cancelled; \"%1\" was not written.").arg(fileName));
         std::printf("Wrote %d row(s) to %s\n", rows.rowCount(), fileName.toLocal8Bit().constData());

@@ -11,6 +11,7 @@
 #include "Report20Rules.h"
 #include "ReportExport.h"
 #include "ReportPdf.h"
+#include "WorkProgress.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -430,7 +431,9 @@ void TReport20_frames::savePdf(const QString& fileName)
         ReportViewer* v;
         ~Idle() { v->setBusy(false); }
     } idle{m_viewer};
-    writeReportPdf(*m_viewer->report(), fileName);
+    WorkProgress progress(this, QStringLiteral("Saving as PDF…"));
+    writeReportPdf(*m_viewer->report(), fileName,
+                   [&](qint64 done, qint64 total) { return progress.step(done, total); });
 }
 
 void TReport20_frames::onExportClicked()

@@ -51,8 +51,8 @@ int WorkProgress::showDelay()
     return g_showDelay;
 }
 
-WorkProgress::WorkProgress(QWidget* anchor, const QString& what)
-    : m_window(anchor ? anchor->window() : nullptr), m_what(what)
+WorkProgress::WorkProgress(QWidget* anchor, const QString& what, Mode mode)
+    : m_window(anchor ? anchor->window() : nullptr), m_what(what), m_mode(mode)
 {
     m_started.start();
     m_sinceEvents.start();
@@ -62,6 +62,8 @@ WorkProgress::~WorkProgress()
 {
     if (m_panel) {
         qApp->removeEventFilter(this);
+        if (m_window)
+            m_window->removeEventFilter(this);
         delete m_panel;
     }
 }
@@ -95,7 +97,8 @@ void WorkProgress::show()
     m_panel->show();
     m_panel->raise();
     m_window->installEventFilter(this);
-    qApp->installEventFilter(this);
+    if (m_mode == Mode::Inline)
+        qApp->installEventFilter(this);
 }
 
 void WorkProgress::placePanel()
@@ -104,8 +107,15 @@ void WorkProgress::placePanel()
         return;
     const int height = m_panel->sizeHint().height();
     const int margin = 8;
-    m_panel->setGeometry(margin, m_window->height() - height - margin, m_window->width() - 2 * margin,
-                         height);
+    // Above the bars of other work already showing (a preview being laid
+    // out while its PDF is saved).
+    int below = 0;
+    for (QFrame* other : m_window->findChildren<QFrame*>(QString::fromLatin1(kPanelName)))
+        if (other != m_panel && other->isVisible() &&
+            other->y() <= m_window->height() - (below + 1) * (height + margin))
+            ++below;
+    m_panel->setGeometry(margin, m_window->height() - (below + 1) * (height + margin),
+                         m_window->width() - 2 * margin, height);
 }
 
 bool WorkProgress::step(qint64 done, qint64 total)
@@ -113,12 +123,13 @@ bool WorkProgress::step(qint64 done, qint64 total)
     if (!m_panel && m_started.elapsed() >= g_showDelay) {
         show();
         // Painted at once, and "Cancel" answers from the start.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (m_mode == Mode::Inline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         m_sinceEvents.restart();
     }
     if (m_bar && total > 0)
         m_bar->setValue(int(std::min<qint64>(100, done * 100 / total)));
-    if (m_panel && (m_sinceEvents.elapsed() >= kEventsEveryMs || done >= total)) {
+    if (m_panel && m_mode == Mode::Inline && (m_sinceEvents.elapsed() >= kEventsEveryMs || done >= total)) {
         m_sinceEvents.restart();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
@@ -129,7 +140,7 @@ bool WorkProgress::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::Resize)
         placePanel();
-    if (!isUserInput(event->type()))
+    if (m_mode != Mode::Inline || !isUserInput(event->type()))
         return false;
     // Only "Cancel" takes input while the work runs.
     // Events reach the platform window first and then its widgets: held off

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -23,9 +23,18 @@ class WorkProgress final : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WorkProgress)
 public:
+    enum class Mode {
+        // The work runs inside the caller: step() lets the window paint and
+        // holds off other input.
+        Inline,
+        // The work runs between events already (a preview laid out in
+        // slices): the bar only shows how far it is.
+        Background,
+    };
+
     // `anchor`: a widget of the window the bar shows in; `what`: the bar's
     // text ("Exporting…").
-    WorkProgress(QWidget* anchor, const QString& what);
+    WorkProgress(QWidget* anchor, const QString& what, Mode mode = Mode::Inline);
     ~WorkProgress() override;
 
     // `done` of `total` steps; false once "Cancel" was pressed.
@@ -48,9 +57,10 @@ private:
 
     QPointer<QWidget> m_window;
     QString m_what;
+    Mode m_mode = Mode::Inline;
     QElapsedTimer m_started;
     QElapsedTimer m_sinceEvents;
-    QFrame* m_panel = nullptr;
+    QPointer<QFrame> m_panel;
     QLabel* m_label = nullptr;
     QProgressBar* m_bar = nullptr;
     QPushButton* m_cancelButton = nullptr;
