@@ -140,6 +140,12 @@ QString ResultExportRows::text(int row, int column) const
     return c < 0 ? QString() : m_result.text(row, c);
 }
 
+QByteArray ResultExportRows::utf8(int row, int column) const
+{
+    const int c = m_columns.value(column, -1);
+    return c < 0 ? QByteArray() : m_result.utf8(row, c);
+}
+
 ExportFormat exportFormatFor(const QString& fileName)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -198,6 +204,64 @@ QString CsvTableWriter::field(const QString& text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+namespace {
+
+// The guard and the quoting on UTF-8 bytes: the same rules as guard() and
+// field(), without a detour through QString for every cell.
+bool bytesStartGuarded(const char* p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (p[i]) {
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+        case '\t':
+        case '\r':
+            return true;
+        case '\'':
+            continue;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+void appendField(QByteArray& out, const QByteArray& value, bool guard)
+{
+    const char* p = value.constData();
+    const qsizetype n = value.size();
+    const bool quote =
+        std::any_of(p, p + n, [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; });
+    if (quote)
+        out += '"';
+    if (guard && bytesStartGuarded(p, n))
+        out += '\'';
+    if (!quote) {
+        out.append(p, n);
+        return;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '"')
+            out += '"';
+        out += p[i];
+    }
+    out += '"';
+}
+
+bool isIsoDate(const QByteArray& v)
+{
+    if (v.size() < 10 || v.at(4) != '-' || v.at(7) != '-' || (v.size() > 10 && v.at(10) != ' '))
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (v.at(i) < '0' || v.at(i) > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool CsvTableWriter::write(const ExportTable& table, const QString& fileName, const ExportProgress& progress)
 {
     refuseNonRegular(fileName);
@@ -208,43 +272,50 @@ bool CsvTableWriter::write(const ExportTable& table, const QString& fileName, co
     if (!file.open(QIODevice::WriteOnly))
         throw ExportWriteError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
 
-    QString line;
+    QByteArray buffer;
+    buffer.reserve(1 << 17);
     const auto flush = [&] {
-        const QByteArray bytes = line.toUtf8();
-        if (file.write(bytes) != bytes.size())
+        if (file.write(buffer) != buffer.size())
             throw ExportWriteError(
                 QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
-        line.clear();
+        buffer.clear();
     };
     for (int c = 0; c < table.columns.size(); ++c) {
         if (c > 0)
-            line += QLatin1Char(',');
-        line += field(guard(table.columns[c].title));
+            buffer += ',';
+        appendField(buffer, table.columns[c].title.toUtf8(), true);
     }
-    line += QLatin1String("\r\n");
+    buffer += "\r\n";
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < table.columns.size(); ++c) {
             if (c > 0)
-                line += QLatin1Char(',');
-            const QString text = table.rows->text(r, c);
+                buffer += ',';
+            const QByteArray value = table.rows->utf8(r, c);
             switch (table.columns[c].kind) {
             case ExportKind::Text:
-                line += field(guard(text));
+                appendField(buffer, value, true);
                 break;
             case ExportKind::MonthDate: {
-                const QDate d = exportDate(text);
-                line += d.isValid() ? d.toString(Qt::ISODate) : field(guard(text));
+                if (isIsoDate(value)) {
+                    buffer.append(value.constData(), 10);
+                    break;
+                }
+                const QDate d = exportDate(QString::fromUtf8(value));
+                if (d.isValid())
+                    buffer += d.toString(Qt::ISODate).toLatin1();
+                else
+                    appendField(buffer, value, true);
                 break;
             }
             case ExportKind::Integer:
             case ExportKind::Amount:
                 // The server's own text: digits, a dot, maybe a minus; never
                 // grouped, so no quoting and no guard (a number is no formula).
-                line += text;
+                buffer += value;
                 break;
             }
         }
-        line += QLatin1String("\r\n");
+        buffer += "\r\n";
         if ((r + 1) % kProgressStep == 0) {
             flush();
             if (!tell(progress, r + 1, rows)) {

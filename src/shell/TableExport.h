@@ -37,6 +37,8 @@ public:
     virtual ~ExportRows() = default;
     virtual int rowCount() const = 0;
     virtual QString text(int row, int column) const = 0;
+    // The same as UTF-8 (the CSV writer works in bytes).
+    virtual QByteArray utf8(int row, int column) const { return text(row, column).toUtf8(); }
 
 protected:
     ExportRows() = default;
@@ -51,6 +53,7 @@ public:
     ResultExportRows(const DbResult& result, const QStringList& fields);
     int rowCount() const override;
     QString text(int row, int column) const override;
+    QByteArray utf8(int row, int column) const override;
 
 private:
     const DbResult& m_result;
