@@ -56,6 +56,9 @@ QChartView* chartView(QWidget* parent, const QString& name, const QString& acces
     view->setObjectName(name);
     view->setAccessibleName(accessibleName);
     view->setRenderHint(QPainter::Antialiasing);
+    // The skin's own background shows through the charts.
+    view->setStyleSheet(QStringLiteral("background: transparent"));
+    chart->setBackgroundVisible(false);
     view->setMinimumSize(160, 120);
     return view;
 }
@@ -125,7 +128,6 @@ TDashboard_frames::TDashboard_frames(QWidget* parent) : TCustomInfoFrame(parent)
 
     m_board = new QWidget(this);
     m_board->setObjectName(QStringLiteral("dashboardBoard"));
-    m_board->setAutoFillBackground(true);
     m_caption = boldLabel(QString(), m_board);
     m_caption->setObjectName(QStringLiteral("dashboardCaption"));
     m_officeView = chartView(m_board, QStringLiteral("dashboardOffices"),
@@ -220,13 +222,17 @@ void TDashboard_frames::AfterConstruction()
         if (m_yearBox->currentIndex() >= 0) {
             m_figures = DashboardFigures::load(*DataCon, m_yearBox->currentText().toInt(),
                                                m_quarterBox->currentText());
-            for (int q = 3; q >= 0; --q) {
+            // The latest quarter with an appropriation, else with any figure.
+            int latest = -1;
+            for (int q = 3; q >= 0 && latest < 0; --q)
+                if (m_figures.quarters[size_t(q)].appropriation != 0)
+                    latest = q;
+            for (int q = 3; q >= 0 && latest < 0; --q) {
                 const MoneyFigures& m = m_figures.quarters[size_t(q)];
-                if (m.appropriation != 0 || m.obligation != 0 || m.disbursement != 0) {
-                    m_quarterBox->setCurrentIndex(q);
-                    break;
-                }
+                if (m.obligation != 0 || m.disbursement != 0)
+                    latest = q;
             }
+            m_quarterBox->setCurrentIndex(std::max(latest, 0));
         }
         reload();
     });
@@ -394,7 +400,6 @@ void TDashboard_frames::applyLook()
     title.setBold(true);
     for (QChartView* view : {m_officeView, m_statusView, m_trendView}) {
         QChart* chart = view->chart();
-        view->setBackgroundBrush(back);
         chart->setBackgroundBrush(back);
         chart->setBackgroundPen(QPen(grid));
         chart->setPlotAreaBackgroundVisible(false);
@@ -467,8 +472,9 @@ void TDashboard_frames::onSavePdfClicked()
 void TDashboard_frames::savePng(const QString& fileName)
 {
     refuseNonRegular(fileName);
-    // At the screen's pixel ratio, so a high-density display gets a sharp picture.
-    const QPixmap picture = m_board->grab();
+    // At the screen's pixel ratio, so a high-density display gets a sharp
+    // picture; taken from the frame so that the skin's background is in it.
+    const QPixmap picture = grab(m_board->geometry());
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
         throw QuorvelError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
@@ -494,7 +500,8 @@ void TDashboard_frames::savePdf(const QString& fileName)
         const double scale =
             std::min(double(page.width()) / size.width(), double(page.height()) / size.height());
         painter.scale(scale, scale);
-        m_board->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        render(&painter, QPoint(), QRegion(m_board->geometry()),
+               QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
     if (!file.commit())
         throw QuorvelError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
