@@ -1,5 +1,6 @@
-// The start-up: from the start-up window to the sign-in window (the warm-up,
-// the update check, the sign-in's own first statement) on loopback and over
+// The start-up: the connection step (connecting, then the warm-up and the
+// update check sent at once, as the program's connection step does), and from
+// the start-up window to the sign-in window, on loopback and over
 // a simulated 10 ms round trip (a delaying proxy of this program's own), and
 // the memory the run holds at the sign-in window with 1 000 and 1 000 000
 // rows in dev_prog. Each memory figure comes from a process of its own.
@@ -10,6 +11,7 @@
 #include "MessageBoxes.h"
 #include "Report20Rules.h"
 #include "Session.h"
+#include "StartUpWork.h"
 #include "Welcome_form.h"
 #include "quorvelSystem_app.h"
 
@@ -131,6 +133,7 @@ int main(int argc, char** argv)
                 QElapsedTimer t;
                 t.start();
                 con.connectTo(s);
+                StartUpWork::fetchAhead(con, QStringLiteral("1.0.0"));
                 const double connectMs = t.nsecsElapsed() / 1e6;
                 const double ms = startUp(main, con, ini);
                 if (i == 0)
@@ -188,9 +191,9 @@ int main(int argc, char** argv)
     }
 
     std::printf("start-up window to sign-in window (median of %d):\n", kRuns);
-    std::printf("  loopback                    %8.1f ms   (connecting before it: %.1f ms)\n", loopMs,
+    std::printf("  loopback                    %8.1f ms   (connection step before it: %.1f ms)\n", loopMs,
                 connLoopMs);
-    std::printf("  10 ms round trip (proxy)    %8.1f ms   (connecting before it: %.1f ms)\n", farMs,
+    std::printf("  10 ms round trip (proxy)    %8.1f ms   (connection step before it: %.1f ms)\n", farMs,
                 connFarMs);
     std::printf("memory held at the sign-in window (peak, whole process):\n");
     std::printf("  1 000 rows in dev_prog      %8.1f MB\n", smallKb / 1024);
@@ -202,6 +205,8 @@ int main(int argc, char** argv)
     std::printf("targets (ratio to the target; at most 1.00 meets it):\n");
     std::printf("  10 ms round trip against loopback  %5.2fx (target %.1fx)   %5.2f\n", farMs / loopMs,
                 kRoundTripTarget, farMs / loopMs / kRoundTripTarget);
+    std::printf("  (whole start-up, connection step included: %.2fx, %.1f against %.1f ms)\n",
+                (farMs + connFarMs) / (loopMs + connLoopMs), farMs + connFarMs, loopMs + connLoopMs);
     std::printf("  memory at 1 000 000 against 1 000  %5.2fx (target 1.0x)   %5.2f\n", largeKb / smallKb,
                 largeKb / smallKb);
     return 0;

@@ -24,7 +24,8 @@ DbResult ownSession(const QString& ownPid)
 
 QString SignIn::backendPid()
 {
-    return DataCon->exec(QStringLiteral("SELECT pg_backend_pid()")).text(QStringLiteral("pg_backend_pid"));
+    // libpq learnt it when the session began: no need to ask the server.
+    return QString::number(DataCon->backendPid());
 }
 
 void SignIn::setSessionUser(const QString& user)

@@ -4,6 +4,7 @@
 #include "DataConn.h"
 #include "Errors.h"
 #include "MessageBoxes.h"
+#include "StartUpWork.h"
 #include "quorvelSystem_app.h"
 
 #include <QPointer>
@@ -29,9 +30,18 @@ void startConnection(TMainForm* mainForm, const QString& iniPath, std::function<
             } catch (const ConversionError& e) {
                 outcome->kind = Outcome::SettingsFailed;
                 outcome->text = e.text();
+                return;
             } catch (const std::exception&) {
                 // The server's own text is not shown: it may name hosts and users.
                 outcome->kind = Outcome::ConnectionFailed;
+                return;
+            }
+            // The start-up window's statements go out now, in the same
+            // worker step; should they fail, that window runs them again
+            // and reports what failed.
+            try {
+                StartUpWork::fetchAhead(*DataCon, DataCon->currentversion);
+            } catch (const std::exception&) {
             }
         },
         [outcome, form, connected = std::move(connected)] {

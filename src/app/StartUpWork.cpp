@@ -4,6 +4,7 @@
 #include "IniFiles.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -17,32 +18,80 @@ namespace {
 const QString kUpdateCheckSql = QStringLiteral(
     "SELECT update_ver FROM ops_update WHERE update_ver > :value order by update_ver asc limit 1 ");
 
+struct StartUpStatements
+{
+    std::vector<TQuery*> queries;
+    std::vector<TDataCon::PipelineStatement> statements;
+    size_t warmUpCount = 0;
+};
+
+// The data module's queries in creation order, then (given a version) the update check.
+StartUpStatements startUpStatements(TDataCon& data, const QString* currentversion)
+{
+    StartUpStatements s;
+    const auto& components = data.components();
+    const int last = std::min<int>(data.database_com, static_cast<int>(components.size()) - 1);
+    for (int i = 0; i <= last; ++i) {
+        TQuery* query = components[static_cast<size_t>(i)].query;
+        if (!query)
+            continue;
+        s.queries.push_back(query);
+        s.statements.push_back({query->sql(), query->params(), false});
+    }
+    s.warmUpCount = s.statements.size();
+    if (currentversion)
+        s.statements.push_back({kUpdateCheckSql, {{QStringLiteral("value"), *currentversion}}, true});
+    return s;
+}
+
+// Results fetched with the connection, waiting for the start-up window.
+struct FetchedAhead
+{
+    QMutex mutex;
+    const TDataCon* data = nullptr;
+    QString currentversion;
+    std::vector<DbResult> results;
+};
+
+FetchedAhead& fetchedAhead()
+{
+    static FetchedAhead f;
+    return f;
+}
+
+bool takeFetchedAhead(TDataCon& data, const QString& currentversion, size_t count,
+                      std::vector<DbResult>& results)
+{
+    FetchedAhead& f = fetchedAhead();
+    QMutexLocker lock(&f.mutex);
+    const bool fits =
+        f.data == &data && f.currentversion == currentversion && f.results.size() == count;
+    if (fits)
+        results = std::move(f.results);
+    f.data = nullptr;
+    f.results.clear();
+    return fits;
+}
+
 // The warm-up's statements (and, given a version, the update check's), sent
 // in one round trip; each result goes to its query as if it had opened.
 QString runStartUpPipeline(TDataCon& data, const std::function<void(const QString&)>& progress,
                            const QString* currentversion)
 {
-    const auto& components = data.components();
-    const int last = std::min<int>(data.database_com, static_cast<int>(components.size()) - 1);
-    std::vector<TQuery*> queries;
-    std::vector<TDataCon::PipelineStatement> statements;
-    for (int i = 0; i <= last; ++i) {
-        TQuery* query = components[static_cast<size_t>(i)].query;
-        if (!query)
-            continue;
-        queries.push_back(query);
-        statements.push_back({query->sql(), query->params(), false});
+    StartUpStatements s = startUpStatements(data, currentversion);
+    const auto tell = [&](int i) {
+        if (progress && size_t(i) < s.warmUpCount)
+            progress(QStringLiteral("Loding ") + s.queries[size_t(i)]->name() + QStringLiteral("..."));
+    };
+    std::vector<DbResult> results;
+    if (currentversion && takeFetchedAhead(data, *currentversion, s.statements.size(), results)) {
+        for (size_t i = 0; i < s.warmUpCount; ++i)
+            tell(int(i));
+    } else {
+        results = data.execPipeline(s.statements, tell);
     }
-    const size_t warmUpCount = statements.size();
-    if (currentversion)
-        statements.push_back({kUpdateCheckSql, {{QStringLiteral("value"), *currentversion}}, true});
-
-    const std::vector<DbResult> results = data.execPipeline(statements, [&](int i) {
-        if (progress && size_t(i) < warmUpCount)
-            progress(QStringLiteral("Loding ") + queries[size_t(i)]->name() + QStringLiteral("..."));
-    });
-    for (size_t i = 0; i < warmUpCount; ++i)
-        queries[i]->adopt(results[i]);
+    for (size_t i = 0; i < s.warmUpCount; ++i)
+        s.queries[i]->adopt(results[i]);
     if (!currentversion)
         return {};
     // The check ran on TempQuery: it keeps the check's text, parameter and result.
@@ -59,6 +108,17 @@ QString runStartUpPipeline(TDataCon& data, const std::function<void(const QStrin
 void StartUpWork::warmUp(TDataCon& data, const std::function<void(const QString&)>& progress)
 {
     runStartUpPipeline(data, progress, nullptr);
+}
+
+void StartUpWork::fetchAhead(TDataCon& data, const QString& currentversion)
+{
+    const StartUpStatements s = startUpStatements(data, &currentversion);
+    std::vector<DbResult> results = data.execPipeline(s.statements, {});
+    FetchedAhead& f = fetchedAhead();
+    QMutexLocker lock(&f.mutex);
+    f.data = &data;
+    f.currentversion = currentversion;
+    f.results = std::move(results);
 }
 
 QString StartUpWork::warmUpAndFindUpdate(TDataCon& data, const QString& currentversion,

@@ -36,8 +36,15 @@ public:
     // them, and each list reloads when its frame opens.
     static void warmUp(TDataCon& data, const std::function<void(const QString&)>& progress);
 
+    // The warm-up and the update check's statements sent right after the
+    // connection, while the start-up window is being built: their results
+    // wait for warmUpAndFindUpdate with the same data module and version,
+    // which then needs no round trip of its own.
+    static void fetchAhead(TDataCon& data, const QString& currentversion);
+
     // The warm-up followed by the update check's statement, all in the same
-    // round trip: the lowest published version above `currentversion`, empty if none.
+    // round trip (none when fetched ahead): the lowest published version
+    // above `currentversion`, empty if none.
     static QString warmUpAndFindUpdate(TDataCon& data, const QString& currentversion,
                                        const std::function<void(const QString&)>& progress);
 

@@ -1,7 +1,7 @@
 #include "quorvelSystem_app.h"
 
+#include "AccessibleTabs.h"
 #include "AdjustColumnWidths.h"
-
 #include "ButtonGuard.h"
 #include "ClockTask.h"
 #include "Dashboard_frame.h"
@@ -85,6 +85,7 @@ TMainForm::TMainForm(QWidget* parent, const QString& iniName) : QMainWindow(pare
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(kCaption);
+    installAccessibleTabs();
     setMinimumSize(889, 542);
     resize(873, 506);
 

@@ -48,6 +48,37 @@ int orderOf(const QString& column)
     return i < 0 ? kOrder.size() : i;
 }
 
+// A program moved to another office reads by the offices' names (an office
+// deleted since keeps its number), all found in one statement.
+void nameOffices(TDataCon& con, std::vector<HistoryLine>& lines)
+{
+    QStringList ids;
+    for (const HistoryLine& l : lines) {
+        if (l.table != QLatin1String("dev_prog") || l.column != QLatin1String("officeid"))
+            continue;
+        for (const QString& v : {l.oldValue, l.newValue}) {
+            bool ok = false;
+            v.toLongLong(&ok);
+            if (ok && !ids.contains(v))
+                ids << v;
+        }
+    }
+    if (ids.isEmpty())
+        return;
+    const DbResult r =
+        con.exec(QStringLiteral("SELECT officeid, off_name FROM offices WHERE officeid = ANY($1::int[])"),
+                 {QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')});
+    QHash<QString, QString> names;
+    for (int i = 0; i < r.rowCount(); ++i)
+        names.insert(r.text(i, QStringLiteral("officeid")), r.text(i, QStringLiteral("off_name")));
+    for (HistoryLine& l : lines) {
+        if (l.table != QLatin1String("dev_prog") || l.column != QLatin1String("officeid"))
+            continue;
+        l.oldValue = names.value(l.oldValue, l.oldValue);
+        l.newValue = names.value(l.newValue, l.newValue);
+    }
+}
+
 std::vector<HistoryLine> readLines(TDataCon& con, const QString& where, const QVariantList& params)
 {
     const DbResult r = con.exec(kLinesSql + where + QStringLiteral(" ORDER BY h.change_id DESC"), params);
@@ -76,6 +107,7 @@ std::vector<HistoryLine> readLines(TDataCon& con, const QString& where, const QV
         l.column = column;
         lines.push_back(std::move(l));
     }
+    nameOffices(con, lines);
     // Within one change the fields read in the forms' order, a note last.
     std::stable_sort(lines.begin(), lines.end(), [](const HistoryLine& a, const HistoryLine& b) {
         if (a.changeId != b.changeId)

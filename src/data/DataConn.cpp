@@ -64,7 +64,10 @@ static const QStringList kTransactionsFields = {
     QStringLiteral("remark_status"), QStringLiteral("officeid"),         QStringLiteral("dis_status"),
     QStringLiteral("devs_progid")};
 
-const char* const TDataCon::kSessionSetup = "set enable_sort to off; set jit to off";
+// Sent in the start-up packet, so they cost no round trip of their own.
+// With sorting off the server's JIT compiles any plan that still sorts,
+// turning millisecond statements into 50-250 ms ones: off with it too.
+const char* const TDataCon::kSessionOptions = "-c enable_sort=off -c jit=off";
 
 // ---------------------------------------------------------------------------
 
@@ -424,10 +427,11 @@ void TDataCon::connectTo(const ConnectionSettings& s)
                           "application_name",
                           "connect_timeout",
                           "client_encoding",
+                          "options",
                           nullptr};
     const char* values[] = {host.constData(),    port.constData(), db.constData(),
                             user.constData(),    pass.constData(), app.constData(),
-                            timeout.constData(), "UTF8",           nullptr};
+                            timeout.constData(), "UTF8",           kSessionOptions, nullptr};
     PGconn* conn = PQconnectdbParams(keys, values, 0);
     if (!conn)
         throw DbError(QStringLiteral("Out of memory"));
@@ -444,13 +448,6 @@ void TDataCon::connectTo(const ConnectionSettings& s)
 
 void TDataCon::afterConnect()
 {
-    // With sorting off the server's JIT compiles any plan that still sorts,
-    // turning millisecond statements into 50-250 ms ones: off with it, in
-    // the same round trip.
-    PGresult* r = PQexec(m_conn, kSessionSetup);
-    DbResult guard(r);
-    if (PQresultStatus(r) != PGRES_COMMAND_OK)
-        throw DbError(QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
     onNewSession();
 }
 

@@ -218,8 +218,8 @@ public:
     static const QString kTransactionsSql;
     static const QString kOfficeListSql;
     static const QString kDep20ReportSql;
-    // Sent once per server session, right after connecting.
-    static const char* const kSessionSetup;
+    // The session's settings, given with every connection (also a reconnection).
+    static const char* const kSessionOptions;
 
 signals:
     // The run must end: the connection was lost a second time or closed.

@@ -8,6 +8,8 @@
 #include "MoreDetail_Form.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,8 +46,10 @@ template <class Form> void openEditor(const std::function<void(Form*)>& fill)
 TTransactionOp_Forms::TTransactionOp_Forms(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TTransactionOp_Forms"));
-    // A popup closes by itself when the user clicks elsewhere or switches away.
-    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    // A borderless tool window, not a Qt popup: assistive tools list no
+    // popups among the program's windows, so its buttons could not be
+    // reached. It closes itself as a popup would (see eventFilter).
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAccessibleName(QStringLiteral("Actions"));
     m_amountDetailsButton = flatButton("sSpeedButton1", QStringLiteral("Add amount details"));
     m_moreDetailsButton = flatButton("sSpeedButton2", QStringLiteral("Add more details"));
@@ -78,6 +82,7 @@ void TTransactionOp_Forms::popupAt(const QPoint& globalPos)
         p.setY(qBound(a.top(), p.y(), qMax(a.top(), a.bottom() - height())));
     }
     move(p);
+    qApp->installEventFilter(this);
     show();
     raise();
     activateWindow();
@@ -88,6 +93,39 @@ void TTransactionOp_Forms::popupAt(const QPoint& globalPos)
         m_moreDetailsButton->setFocus();
     else
         m_historyButton->setFocus();
+}
+
+bool TTransactionOp_Forms::eventFilter(QObject* watched, QEvent* event)
+{
+    // A press anywhere outside, another window taking over, or Escape closes it.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonPress:
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() != this)
+            hide();
+        else if (auto* win = qobject_cast<QWindow*>(watched); win && win != windowHandle())
+            hide();
+        break;
+    case QEvent::WindowDeactivate:
+        if (watched == this)
+            hide();
+        break;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isVisible()) {
+            hide();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TTransactionOp_Forms::hideEvent(QHideEvent* event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
 }
 
 void TTransactionOp_Forms::onAmountDetailsClicked()

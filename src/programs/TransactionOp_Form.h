@@ -6,7 +6,7 @@ class QToolButton;
 
 namespace quorvel {
 
-// The action chooser: a small popup at the mouse offering the amount editor
+// The action chooser: a small borderless window at the mouse offering the amount editor
 // of the user's office and the status editor for the clicked row. One
 // instance serves the whole run; the list fills its fields at every click.
 class TTransactionOp_Forms final : public QWidget
@@ -24,12 +24,17 @@ public:
     // Which of the two choices the clicked row offers.
     void setChoicesEnabled(bool amountDetails, bool moreDetails);
 
-    // Borderless popup at `globalPos`; it closes when it loses the focus.
+    // Shown at `globalPos`; it closes on a press elsewhere, when another
+    // window becomes active, or on Escape.
     void popupAt(const QPoint& globalPos);
 
     void onAmountDetailsClicked();
     void onMoreDetailsClicked();
     void onHistoryClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QToolButton* m_amountDetailsButton = nullptr; // "Add amount details"

@@ -218,6 +218,21 @@ private slots:
         QVERIFY(b->isVisible());
         QVERIFY(form.tabStrip()->currentWidget()->isAncestorOf(b));
         QCOMPARE(form.CurrentFrame(), home.data());
+
+        // Assistive tools see the same tabs: hidden ones as invisible.
+        QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(form.tabStrip()->tabBar());
+        QCOMPARE(strip->childCount(), 4);
+        const bool shown[] = {true, library, encode, report};
+        const char* names[] = {"Menu", "Library", "Encode", "Report"};
+        for (int i = 0; i < 4; ++i) {
+            QAccessibleInterface* tab = strip->child(i);
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QCOMPARE(tab->text(QAccessible::Name), QLatin1String(names[i]));
+            QCOMPARE(tab->state().invisible, !shown[i]);
+            QCOMPARE(tab->rect().isEmpty(), !shown[i]);
+            QCOMPARE(strip->indexOfChild(tab), i);
+        }
+        QVERIFY(strip->child(form.tabStrip()->currentIndex())->state().selected);
     }
 
     void menuTabOpensTheMenuFromTheKeyboard()

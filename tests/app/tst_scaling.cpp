@@ -5,17 +5,20 @@
 #include "ScaleTrackBar.h"
 #include "ScalingRules.h"
 #include "SkinManager.h"
+#include "quorvelSystem_app.h"
 
 #include <QApplication>
-#include <QStandardItemModel>
+#include <QFile>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QHeaderView>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -371,6 +374,97 @@ private slots:
         QVERIFY(b.font().bold());
         manager.setScaleMode(ScaleMode::smVCL);
         QCOMPARE(b.font().pointSizeF(), design);
+    }
+
+    // Under a skin whose sheet names colours only (no lengths, no fonts), texts
+    // grow with the scale and come back to their size with it.
+    void fontsFollowTheScaleUnderASheetWithoutLengths()
+    {
+        TSkinManager manager;
+        manager.setActive(false);
+        const double design = QApplication::font().pointSizeF();
+        qApp->setStyleSheet(QStringLiteral("QWidget { color: #202020; background: #f0f0e0; }"));
+        QWidget window;
+        auto* label = new QLabel(QStringLiteral("Office :"), &window);
+        auto* bold = new QLabel(QStringLiteral("Quarter :"), &window);
+        QFont f = bold->font();
+        f.setBold(true);
+        bold->setFont(f);
+        window.resize(300, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(label->font().pointSizeF(), design);
+        QList<QLabel*> later; // made while scaled, as a frame opened then
+        for (const double factor : {1.5, 1.0, 1.5, 1.0}) {
+            manager.animatedRescale(qRound(TSkinManager::monitorPPI() * factor));
+            if (factor == 1.0)
+                manager.setScaleMode(ScaleMode::smVCL);
+            QApplication::processEvents();
+            if (factor > 1 && later.isEmpty()) {
+                auto* frame = new QWidget(&window);
+                auto* plain = new QLabel(QStringLiteral("Year :"), frame);
+                auto* heavy = new QLabel(QStringLiteral("Report"), frame);
+                QFont hf = heavy->font();
+                hf.setBold(true);
+                heavy->setFont(hf);
+                frame->show();
+                QApplication::processEvents();
+                later << plain << heavy;
+            }
+            for (QLabel* l : QList<QLabel*>{label, bold} + later)
+                QVERIFY2(qFuzzyCompare(l->font().pointSizeF(), design * factor),
+                         qPrintable(QStringLiteral("%1 at %2: %3")
+                                        .arg(l->text())
+                                        .arg(factor)
+                                        .arg(l->font().pointSizeF())));
+            QVERIFY(bold->font().bold());
+        }
+        qApp->setStyleSheet(QString());
+    }
+
+    // The whole main window under an external skin of colours only: every
+    // text is back at its size after 144 and "Auto scaling".
+    void mainWindowTextsReturnUnderAnExternalSkin_data()
+    {
+        QTest::addColumn<QByteArray>("skin");
+        QTest::newRow("colours") << QByteArray("QWidget { color: #123456; background: #eeeeee; }\n");
+        QTest::newRow("font without size")
+            << QByteArray("QWidget { color: #123456; font-family: \"DejaVu Serif\"; }\n"
+                          "QLabel, QToolButton { font-weight: bold; font-style: italic; }\n");
+        QTest::newRow("font shorthand without size") << QByteArray("QStatusBar QLabel { font: bold; }\n");
+    }
+
+    void mainWindowTextsReturnUnderAnExternalSkin()
+    {
+        QFETCH(QByteArray, skin);
+        QTemporaryDir dir;
+        QFile sheet(dir.filePath(QStringLiteral("Plain.qss")));
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write(skin);
+        sheet.close();
+        TMainForm::setTerminateHookForTests([] {});
+        TMainForm form(nullptr, dir.filePath(QStringLiteral("System_Control.ini")));
+        TSkinManager* manager = form.skinManager();
+        manager->setSkinDirectory(dir.path());
+        manager->setSkinName(QStringLiteral("Plain"));
+        manager->setActive(true);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QApplication::processEvents();
+        QHash<QWidget*, double> before;
+        for (QWidget* w : form.findChildren<QWidget*>())
+            before[w] = w->font().pointSizeF();
+        manager->animatedRescale(qRound(TSkinManager::monitorPPI() * 1.5));
+        QApplication::processEvents();
+        manager->setScaleMode(ScaleMode::smVCL);
+        QApplication::processEvents();
+        for (QWidget* w : form.findChildren<QWidget*>())
+            QVERIFY2(qFuzzyCompare(w->font().pointSizeF(), before.value(w)),
+                     qPrintable(QStringLiteral("%1 %2: %3 -> %4")
+                                    .arg(QLatin1String(w->metaObject()->className()), w->objectName())
+                                    .arg(before.value(w))
+                                    .arg(w->font().pointSizeF())));
+        qApp->setStyleSheet(QString());
     }
 
     // The animated rescale does nothing when the value is already in force.

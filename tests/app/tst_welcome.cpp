@@ -174,6 +174,29 @@ private slots:
         QCOMPARE(db.data()->TempQuery[3]->result().rowCount(), 0);
     }
 
+    // Fetched with the connection, the results serve the start-up window's
+    // work once, for the same data module and version only: a version
+    // published in between is not seen by that work, and is by the next.
+    void fetchedAheadResultsServeTheWarmUpOnce()
+    {
+        DbFixture db;
+        publish(db, {QStringLiteral("1.0.0"), QStringLiteral("1.1.0")});
+        StartUpWork::fetchAhead(*db.data(), QStringLiteral("1.0.0"));
+        publish(db, {QStringLiteral("1.0.5")});
+        QStringList seen;
+        QCOMPARE(StartUpWork::warmUpAndFindUpdate(*db.data(), QStringLiteral("1.0.0"),
+                                                  [&](const QString& t) { seen << t; }),
+                 QStringLiteral("1.1.0"));
+        QCOMPARE(seen, expectedProgress());
+        QVERIFY(db.data()->Office_list->result().columnIndex(QStringLiteral("sig_display")) >= 0);
+        QCOMPARE(StartUpWork::warmUpAndFindUpdate(*db.data(), QStringLiteral("1.0.0"), {}),
+                 QStringLiteral("1.0.5"));
+
+        StartUpWork::fetchAhead(*db.data(), QStringLiteral("1.0.0"));
+        QCOMPARE(StartUpWork::warmUpAndFindUpdate(*db.data(), QStringLiteral("1.0.5"), {}),
+                 QStringLiteral("1.1.0")); // another version: asked afresh
+    }
+
     // Shown modally: the progress reaches the label on this thread, the
     // update check runs, and the sign-in window opens in place of the start-up one.
     void windowLeadsToTheSignIn()

@@ -91,6 +91,7 @@ private slots:
     void secretsNeverCopied();
     void sessionOnlyUpdateWritesNothing();
     void schemaRunsAgain();
+    void programOfficeReadsByName();
     void valueFormats_data();
     void valueFormats();
     void noticeReachesOtherClient();
@@ -399,6 +400,16 @@ void TestChangeHistory::sessionOnlyUpdateWritesNothing()
     d.exec(QStringLiteral("UPDATE end_user SET usernames = usernames")); // nothing moves
     d.exec(QStringLiteral("UPDATE offices SET off_name = off_name"));
     QCOMPARE(scalar(d, QStringLiteral("SELECT count(*) FROM change_history")), before);
+
+    // A program row compared column by column: only what moved, row by row.
+    d.exec(QStringLiteral("INSERT INTO dev_prog (title_dev, appropriation) VALUES ('a', 1), ('b', 2)"));
+    const qint64 added = scalar(d, QStringLiteral("SELECT count(*) FROM change_history"));
+    d.exec(QStringLiteral("UPDATE dev_prog SET title_dev = title_dev, appropriation = appropriation"));
+    QCOMPARE(scalar(d, QStringLiteral("SELECT count(*) FROM change_history")), added);
+    d.exec(QStringLiteral("UPDATE dev_prog SET appropriation = 2, remark_status = NULL"));
+    QCOMPARE(d.exec(QStringLiteral("SELECT changes::text AS c FROM change_history WHERE action = 'changed'"))
+                 .text(QStringLiteral("c")),
+             QStringLiteral(R"({"appropriation": {"new": 2.00, "old": 1.00}})"));
 }
 
 void TestChangeHistory::schemaRunsAgain()
@@ -411,6 +422,27 @@ void TestChangeHistory::schemaRunsAgain()
     // One trigger per event, no duplicates after the second run.
     QCOMPARE(scalar(d, QStringLiteral("SELECT count(*) FROM change_history")), 2);
     QCOMPARE(scalar(d, QStringLiteral("SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal")), 10);
+}
+
+void TestChangeHistory::programOfficeReadsByName()
+{
+    DbFixture db;
+    TDataCon& d = *db.data();
+    const qint64 health =
+        scalar(d, QStringLiteral("INSERT INTO offices (off_name) VALUES ('City Health Office') RETURNING officeid"));
+    const qint64 gone =
+        scalar(d, QStringLiteral("INSERT INTO offices (off_name) VALUES ('Old Annex') RETURNING officeid"));
+    const qint64 key = scalar(
+        d, QStringLiteral("INSERT INTO dev_prog (title_dev, officeid) VALUES ('Clinic', $1) RETURNING dev_progid"),
+        {gone});
+    d.exec(QStringLiteral("UPDATE dev_prog SET officeid = $1 WHERE dev_progid = $2"), {health, key});
+    d.exec(QStringLiteral("DELETE FROM offices WHERE officeid = $1"), {gone});
+    QStringList texts;
+    for (const HistoryLine& l : ChangeHistory::forChain(d, key))
+        if (l.column == QLatin1String("officeid"))
+            texts << l.field + QStringLiteral(": ") + l.changeText();
+    QCOMPARE(texts, QStringList({QStringLiteral("Office: %1 → City Health Office").arg(gone),
+                                 QStringLiteral("Office: → %1").arg(gone)}));
 }
 
 void TestChangeHistory::valueFormats_data()

@@ -10,6 +10,7 @@
 #include "MoreDetail_Form.h"
 #include "TransactionOp_Form.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
@@ -55,7 +56,7 @@ private slots:
     {
         TTransactionOp_Forms chooser;
         QVERIFY(chooser.windowFlags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(chooser.windowType(), Qt::Popup);
+        QVERIFY(chooser.isWindow());
         chooser.popupAt(QPoint(40, 50));
         QVERIFY(chooser.isVisible());
         // Three buttons of 41 pixels: the two actions and the chain's "History".
@@ -84,6 +85,43 @@ private slots:
         // Through the window system, as a real click arrives.
         QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, QPoint(200, 150));
         QTRY_VERIFY(!chooser.isVisible());
+    }
+
+    void escapeCloses()
+    {
+        TTransactionOp_Forms chooser;
+        chooser.popupAt(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &chooser, Qt::Key_Escape);
+        QVERIFY(!chooser.isVisible());
+        // A press on its own buttons does not close it before the click lands.
+        chooser.popupAt(QPoint(10, 10));
+        QTest::mousePress(child<QToolButton>(&chooser, "historyButton"), Qt::LeftButton);
+        QVERIFY(chooser.isVisible());
+        QTest::mouseRelease(child<QToolButton>(&chooser, "historyButton"), Qt::LeftButton);
+    }
+
+    // Assistive tools walk the program's windows from the application: the
+    // open chooser is among them, its buttons named.
+    void chooserIsInTheAccessibilityTree()
+    {
+        TTransactionOp_Forms chooser;
+        chooser.popupAt(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+        QVERIFY(app);
+        QAccessibleInterface* found = nullptr;
+        for (int i = 0; i < app->childCount(); ++i)
+            if (app->child(i) && app->child(i)->object() == &chooser)
+                found = app->child(i);
+        QVERIFY(found);
+        QCOMPARE(found->text(QAccessible::Name), QStringLiteral("Actions"));
+        QStringList names;
+        for (int i = 0; i < found->childCount(); ++i)
+            names << found->child(i)->text(QAccessible::Name);
+        QCOMPARE(names, QStringList({QStringLiteral("Add amount details"), QStringLiteral("Add more details"),
+                                     QStringLiteral("History")}));
+        chooser.hide();
     }
 
     void editorForTheLevel_data()
