@@ -408,7 +408,10 @@ bool XlsxTableWriter::write(const ExportTable& table, const QString& fileName, c
     // libxlsxwriter writes the file when the workbook closes: it writes a
     // hidden name beside the target, which is renamed over the target only
     // once complete.
-    const QFileInfo target(fileName);
+    // A link is written through, as QSaveFile does for CSV: its target is
+    // replaced, the link stays.
+    const QFileInfo named(fileName);
+    const QFileInfo target(named.isSymLink() ? named.symLinkTarget() : named.absoluteFilePath());
     QTemporaryFile staged(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!staged.open())
         throw ExportWriteError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, staged.errorString()));

@@ -96,6 +96,8 @@ private slots:
     void errorLeavesNoFile_data();
     void errorLeavesNoFile();
     void cancelButtonStopsWork();
+    void linkIsWrittenThrough_data();
+    void linkIsWrittenThrough();
 };
 
 void TableExportTest::csvRoundTrip()
@@ -384,6 +386,39 @@ void TableExportTest::cancelButtonStopsWork()
     QVERIFY(filesIn(dir.path()).isEmpty());
     QVERIFY(!window.findChild<QWidget*>(QString::fromLatin1(WorkProgress::kPanelName)));
     WorkProgress::setShowDelay(500);
+}
+
+void TableExportTest::linkIsWrittenThrough_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("csv") << QStringLiteral("csv");
+    QTest::newRow("xlsx") << QStringLiteral("xlsx");
+}
+
+// A name that is a link to a file: the file it points at gets the export,
+// the link stays a link, as both formats do it.
+void TableExportTest::linkIsWrittenThrough()
+{
+    QFETCH(QString, suffix);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    const QString real = dir.filePath(QStringLiteral("real/out.") + suffix);
+    const QString link = dir.filePath(QStringLiteral("link.") + suffix);
+    {
+        QFile f(real);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+    }
+    QVERIFY(QFile::link(real, link));
+    VectorRows rows;
+    QVERIFY(writeExport(corpusTable(rows), link));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo(real).size() > 100);
+    if (suffix == QLatin1String("csv"))
+        QCOMPARE(readCsv(real).records.size(), rows.rows.size() + 1);
+    else
+        QCOMPARE(readXlsx(real).sheets.value(0).rowCount(), rows.rows.size() + 1);
+    QCOMPARE(filesIn(dir.filePath(QStringLiteral("real"))), QStringList{QStringLiteral("out.") + suffix});
 }
 
 QTEST_MAIN(TableExportTest)
