@@ -12,12 +12,14 @@
 #include "MessageBoxes.h"
 #include "StatusColours.h"
 
+#include <QAbstractAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QImage>
+#include <QLegend>
 #include <QLineSeries>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -267,6 +269,24 @@ private slots:
         emit bars->barSets().at(1)->clicked(7); // no such office: nothing
         QCOMPARE(shell.opened,
                  (QStringList{frame.figures().offices[0].name, frame.figures().offices[2].name}));
+    }
+
+    // "Change DPI" sets larger fonts on the frame: the charts' own texts follow.
+    void followsDisplayScaling()
+    {
+        DbFixture db;
+        QVector<qint64> ids;
+        makeRows(*db.data(), ids, 3);
+        TDashboard_frames frame;
+        const double before = frame.officeChart()->titleFont().pointSizeF();
+        QVERIFY(before > 0);
+        QFont larger = frame.font();
+        larger.setPointSizeF(larger.pointSizeF() * 1.5);
+        frame.setFont(larger);
+        QTRY_COMPARE(frame.officeChart()->titleFont().pointSizeF(), larger.pointSizeF());
+        QCOMPARE(frame.statusChart()->legend()->font().pointSizeF(), larger.pointSizeF());
+        for (QAbstractAxis* axis : frame.trendChart()->axes())
+            QCOMPARE(axis->labelsFont().pointSizeF(), larger.pointSizeF());
     }
 
     // The pictures hold the dashboard as it shows, in the skin's colours.
