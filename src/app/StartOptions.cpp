@@ -73,6 +73,13 @@ StartOptions StartOptions::parse(const QStringList& arguments)
     for (const QString& a : args)
         if (a == QLatin1String("--report-pdf") || a.startsWith(QLatin1String("--report-pdf=")))
             return {Action::Report, {}, {}};
+    for (const QString& a : args) {
+        if (a == QLatin1String("--"))
+            break;
+        for (const char* option : {"--export", "--export-list"})
+            if (a == QLatin1String(option) || a.startsWith(QLatin1String(option) + QLatin1Char('=')))
+                return {Action::Export, {}, {}};
+    }
 
     StartOptions o;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -116,6 +123,9 @@ QString StartOptions::usage()
         "Usage: quorvel_System [--ini PATH] [/acpreview]\n"
         "  or:  quorvel_System --report-pdf FILE --year YEAR --quarter \"N Quarter\" --office \"OFFICE "
         "NAME\" [--ini PATH]\n"
+        "  or:  quorvel_System --export FILE.xlsx|FILE.csv --year YEAR --quarter \"N Quarter\" --office "
+        "\"OFFICE NAME\" [--ini PATH]\n"
+        "  or:  quorvel_System --export-list FILE.xlsx|FILE.csv --office \"OFFICE NAME\"|--all [--ini PATH]\n"
         "Orlena City Project Monitoring and Evaluation System: the register of the programs and\n"
         "projects paid from the city's annual \"20% Development\" fund, kept in a shared\n"
         "PostgreSQL database.\n"
@@ -127,10 +137,15 @@ QString StartOptions::usage()
         "Options:\n"
         "  --ini PATH           read and write this settings file\n"
         "  --report-pdf FILE    write the quarterly report to FILE and exit\n"
-        "  --year YEAR          year of the report, four digits (with --report-pdf)\n"
+        "  --year YEAR          year of the report, four digits (with --report-pdf, --export)\n"
         "  --quarter QUARTER    \"1 Quarter\", \"2 Quarter\", \"3 Quarter\" or \"4 Quarter\" (with "
-        "--report-pdf)\n"
-        "  --office OFFICE      name of the implementing office (with --report-pdf)\n"
+        "--report-pdf, --export)\n"
+        "  --office OFFICE      name of the implementing office (with --report-pdf, --export,\n"
+        "                       --export-list)\n"
+        "  --export FILE        write the report's rows to FILE (.xlsx or .csv) and exit\n"
+        "  --export-list FILE   write the program list of --office or of --all offices to FILE\n"
+        "                       (.xlsx or .csv) and exit\n"
+        "  --all                every office (with --export-list)\n"
         "  -h, --help           print this help and exit\n"
         "  -v, --version        print the version and exit\n"
         "  /acpreview           as the first argument: draw the button images without colour\n"
@@ -145,7 +160,8 @@ QString StartOptions::usage()
         "~/.config/quorvel/System_Control.ini). Window placement and skin are written\n"
         "back to the same file when the window closes.\n"
         "\n"
-        "Exit status: 0 on success, 1 when the report fails, 2 on a wrong command line.\n");
+        "Exit status: 0 on success, 1 when the report or export fails (no file is left), 2 on a\n"
+        "wrong command line.\n");
 }
 
 QString StartOptions::versionText()
