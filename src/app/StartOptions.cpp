@@ -76,6 +76,9 @@ StartOptions StartOptions::parse(const QStringList& arguments)
     for (const QString& a : args) {
         if (a == QLatin1String("--"))
             break;
+        for (const char* option : {"--export", "--export-list"})
+            if (a == QLatin1String(option) || a.startsWith(QLatin1String(option) + QLatin1Char('=')))
+                return {Action::Export, {}, {}};
         if (a == QLatin1String("--close-quarter") || a == QLatin1String("--reopen-quarter"))
             return {Action::Quarter, {}, {}};
     }
@@ -122,6 +125,9 @@ QString StartOptions::usage()
         "Usage: quorvel_System [--ini PATH] [/acpreview]\n"
         "  or:  quorvel_System --report-pdf FILE --year YEAR --quarter \"N Quarter\" --office \"OFFICE "
         "NAME\" [--ini PATH]\n"
+        "  or:  quorvel_System --export FILE.xlsx|FILE.csv --year YEAR --quarter \"N Quarter\" --office "
+        "\"OFFICE NAME\" [--ini PATH]\n"
+        "  or:  quorvel_System --export-list FILE.xlsx|FILE.csv --office \"OFFICE NAME\"|--all [--ini PATH]\n"
         "  or:  quorvel_System --close-quarter --year YEAR --quarter \"N Quarter\" --office \"OFFICE NAME\" "
         "--user NAME [--ini PATH]\n"
         "  or:  quorvel_System --reopen-quarter --year YEAR --quarter \"N Quarter\" --office \"OFFICE NAME\" "
@@ -137,11 +143,17 @@ QString StartOptions::usage()
         "Options:\n"
         "  --ini PATH           read and write this settings file\n"
         "  --report-pdf FILE    write the quarterly report to FILE and exit\n"
-        "  --year YEAR          year of the report, four digits (with --report-pdf)\n"
+        "  --year YEAR          year of the report, four digits (with --report-pdf, --export)\n"
         "  --quarter QUARTER    \"1 Quarter\", \"2 Quarter\", \"3 Quarter\" or \"4 Quarter\" (with "
-        "--report-pdf)\n"
-        "  --office OFFICE      name of the implementing office (with --report-pdf)\n"
-        "  --close-quarter      close the quarter's report for changes (user of control level 1)\n"
+        "--report-pdf, --export)\n"
+        "  --office OFFICE      name of the implementing office (with --report-pdf, --export,\n"
+        "                       --export-list)\n"
+        "  --export FILE        write the report's rows to FILE (.xlsx or .csv) and exit\n"
+        "  --export-list FILE   write the program list of --office or of --all offices to FILE\n"
+        "                       (.xlsx or .csv) and exit\n"
+        "  --all                every office (with --export-list)\n"
+        "  --close-quarter      close the quarter of --year, --quarter and --office for changes\n"
+        "                       (a user of control level 1)\n"
         "  --reopen-quarter     reopen a closed quarter, giving --reason TEXT\n"
         "  --user NAME          the level-1 account acting; its password is read from\n"
         "                       $QUORVEL_PASSWORD or else from standard input (not echoed)\n"
@@ -159,8 +171,8 @@ QString StartOptions::usage()
         "~/.config/quorvel/System_Control.ini). Window placement and skin are written\n"
         "back to the same file when the window closes.\n"
         "\n"
-        "Exit status: 0 on success, 1 when the report fails or closing or reopening is refused\n"
-        "(nothing is changed then), 2 on a wrong command line.\n");
+        "Exit status: 0 on success, 1 when the report or export fails (no file is left) or\n"
+        "closing or reopening is refused (nothing is changed then), 2 on a wrong command line.\n");
 }
 
 QString StartOptions::versionText()

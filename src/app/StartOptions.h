@@ -12,6 +12,7 @@ struct StartOptions
     enum class Action {
         Window,  // open the main window
         Report,  // --report-pdf: the headless report takes the whole command line
+        Export,  // --export or --export-list: the headless export takes it
         Quarter, // --close-quarter / --reopen-quarter: so does the closing of a quarter
         Help,    // print usage() on stdout, exit 0
         Version, // print versionText() on stdout, exit 0

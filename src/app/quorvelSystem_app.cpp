@@ -4,6 +4,7 @@
 #include "AdjustColumnWidths.h"
 #include "ButtonGuard.h"
 #include "ClockTask.h"
+#include "Dashboard_frame.h"
 #include "DataConn.h"
 #include "ErrorGuard.h"
 #include "Errors.h"
@@ -99,6 +100,7 @@ TMainForm::TMainForm(QWidget* parent, const QString& iniName) : QMainWindow(pare
     connectFrameButton(m_officeButton, &TOffice_frames::staticMetaObject);
     connectFrameButton(m_transactionButton, &TTransaction_frames::staticMetaObject);
     connectFrameButton(m_reportButton, &TReport20_frames::staticMetaObject);
+    connectFrameButton(m_dashboardButton, &TDashboard_frames::staticMetaObject);
     m_content = new QWidget(central);
     m_content->setObjectName(QStringLiteral("ContentArea"));
     auto* contentLayout = new QVBoxLayout(m_content);
@@ -250,6 +252,11 @@ void TMainForm::buildTabStrip()
     m_officeButton->setObjectName(QStringLiteral("OfficeButton"));
     m_transactionButton->setObjectName(QStringLiteral("TransactionButton"));
     m_reportButton->setObjectName(QStringLiteral("ReportButton"));
+    // The dashboard sits beside the report, for the levels that see the Report tab.
+    m_dashboardButton = largeButton(QStringLiteral("Dashboard"), QStyle::SP_FileDialogInfoView,
+                                    m_reportButton->parentWidget());
+    m_dashboardButton->setObjectName(QStringLiteral("DashboardButton"));
+    static_cast<QHBoxLayout*>(m_reportButton->parentWidget()->layout())->insertWidget(1, m_dashboardButton);
     m_tabs->setCurrentIndex(1);
     m_tabs->setVisible(false);
     m_tabs->setEnabled(false);
@@ -406,9 +413,9 @@ void TMainForm::UpdateFrame(QObject* sender)
     if (!m_currentFrame)
         return;
     TCustomInfoFrame* frame = m_currentFrame;
-    const bool fromTabStrip =
-        sender && qobject_cast<QToolButton*>(sender) &&
-        (sender == m_officeButton || sender == m_transactionButton || sender == m_reportButton);
+    const bool fromTabStrip = sender && qobject_cast<QToolButton*>(sender) &&
+                              (sender == m_officeButton || sender == m_transactionButton ||
+                               sender == m_reportButton || sender == m_dashboardButton);
     if (fromTabStrip)
         frame->hide();
     m_content->layout()->addWidget(frame);
@@ -422,6 +429,20 @@ void TMainForm::UpdateFrame(QObject* sender)
         old->BeforeDestruct();
         delete old;
     }
+}
+
+void TMainForm::openProgramList(const QString& officeName)
+{
+    // As if the user pressed "Transaction" on the "Encode" tab and chose the office.
+    if (!m_tabs->isTabVisible(2))
+        return;
+    m_switchingTab = true;
+    m_tabs->setCurrentIndex(2);
+    m_lastTab = 2;
+    m_switchingTab = false;
+    CreateNewFrame(&TTransaction_frames::staticMetaObject, m_transactionButton);
+    if (auto* list = qobject_cast<TTransaction_frames*>(m_currentFrame.data()))
+        list->chooseOffice(officeName);
 }
 
 void TMainForm::UpdateFrameControls()

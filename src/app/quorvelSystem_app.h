@@ -99,6 +99,7 @@ public:
     void setGreeting(const QString& text) override;
     void endProgram() override { terminateApplication(); }
     QWidget* shellWindow() override { return this; }
+    void openProgramList(const QString& officeName) override;
 
 signals:
     void changePasswordRequested();
@@ -125,6 +126,7 @@ private:
     QToolButton* m_officeButton = nullptr;
     QToolButton* m_transactionButton = nullptr;
     QToolButton* m_reportButton = nullptr;
+    QToolButton* m_dashboardButton = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_cornerBox = nullptr;
     QLabel* m_logo = nullptr;

@@ -1,5 +1,6 @@
 #include "Activation_form.h"
 #include "DataConn.h"
+#include "ExportCommandLine.h"
 #include "ForgotPass_form.h"
 #include "InstallLayout.h"
 #include "QuarterCommandLine.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
                      StartOptions::usage().toLocal8Bit().constData());
         return 2;
     case StartOptions::Action::Report:
+    case StartOptions::Action::Export:
     case StartOptions::Action::Quarter:
         // The headless report runs without a display and beside a running client.
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -45,6 +47,9 @@ int main(int argc, char** argv)
     }
     QuorvelApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel_System"));
+    if (options.action == StartOptions::Action::Export)
+        return ExportCommandLine::run(QCoreApplication::arguments(),
+                                      InstallLayout::settingsFile(InstallLayout::currentSources()));
     if (options.action == StartOptions::Action::Report)
         return ReportCommandLine::run(QCoreApplication::arguments(),
                                       InstallLayout::settingsFile(InstallLayout::currentSources()));

@@ -81,6 +81,13 @@ QString DbResult::text(int row, int column) const
     return QString::fromUtf8(PQgetvalue(m_res.get(), row, column), PQgetlength(m_res.get(), row, column));
 }
 
+QByteArray DbResult::utf8(int row, int column) const
+{
+    if (isNull(row, column))
+        return {};
+    return QByteArray::fromRawData(PQgetvalue(m_res.get(), row, column), PQgetlength(m_res.get(), row, column));
+}
+
 int DbResult::length(int row, int column) const
 {
     if (isNull(row, column))

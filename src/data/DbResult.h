@@ -28,6 +28,9 @@ public:
 
     bool isNull(int row, int column) const;
     QString text(int row, int column) const;
+    // A value's UTF-8 bytes as the server sent them, without a copy: valid
+    // while this result (or a copy of it) lives. Empty for NULL.
+    QByteArray utf8(int row, int column) const;
     // Length of a value's text in bytes, without making the text (0 for NULL).
     int length(int row, int column) const;
     QVariant value(int row, int column) const; // typed by the column's server type; null -> invalid

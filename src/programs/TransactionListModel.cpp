@@ -3,6 +3,7 @@
 #include "DataConn.h"
 #include "ErrorGuard.h"
 #include "QuarterLock.h"
+#include "StatusColours.h"
 
 #include <QBrush>
 #include <QColor>
@@ -94,17 +95,9 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const
                    : QVariant(QStringLiteral("This quarter is closed: the row can only be read."));
     if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
         // Exact comparison: "completed" in other letter cases is not coloured.
-        const QString status = fieldText(index.row(), QStringLiteral("dis_status"));
-        const bool back = role == Qt::BackgroundRole;
-        if (status == QLatin1String("Completed"))
-            return QBrush(back ? QColor(0, 128, 0) : QColor(255, 255, 255));
-        if (status == QLatin1String("Partial"))
-            return back ? QVariant(QBrush(QColor(255, 255, 0))) : QVariant();
-        if (status == QLatin1String("Initial"))
-            return QBrush(back ? QColor(255, 0, 0) : QColor(255, 255, 255));
-        if (status == QLatin1String("No implementation"))
-            return QBrush(back ? QColor(160, 160, 164) : QColor(0, 0, 0));
-        return {};
+        const StatusColours colours = statusColours(fieldText(index.row(), QStringLiteral("dis_status")));
+        const QColor colour = role == Qt::BackgroundRole ? colours.background : colours.text;
+        return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
     }
     if (role == Qt::DisplayRole) {
         if (field == QLatin1String("estimate_comp")) {

@@ -7,11 +7,13 @@
 #include "Conflict_form.h"
 #include "DataConn.h"
 #include "ErrorGuard.h"
+#include "ExportFile.h"
 #include "History_form.h"
 #include "ListFrameWidgets.h"
 #include "MessageBoxes.h"
 #include "MoreDetail_Form.h"
 #include "NewDevProg_Form.h"
+#include "ProgramListExport.h"
 #include "QuarterLock.h"
 #include "Session.h"
 #include "TransactionListModel.h"
@@ -97,6 +99,12 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     auto* history = new QShortcut(QKeySequence(QStringLiteral("Ctrl+H")), this);
     history->setContext(Qt::WidgetWithChildrenShortcut);
     connect(history, &QShortcut::activated, this, [this] { onHistoryShortcut(); });
+    m_exportButton = panelButton(this, "exportButton", QStringLiteral("Export…"));
+    m_exportButton->setToolTip(QStringLiteral("Export the rows shown to a spreadsheet (Ctrl+E)"));
+    auto* exportKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+E")), this);
+    exportKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(exportKey, &QShortcut::activated, this, [this] { onExportClicked(); });
+    connect(m_exportButton, &QToolButton::clicked, this, [this] { onExportClicked(); });
     if (DataCon) {
         guarded(this, [&] {
             connect(ChangeFeed::of(*DataCon), &ChangeFeed::changed, this,
@@ -110,6 +118,7 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     searchBox->addWidget(m_search);
     auto* top = new QHBoxLayout;
     top->addLayout(searchBox);
+    top->addWidget(m_exportButton, 0, Qt::AlignBottom);
     top->addSpacing(12);
     top->addWidget(m_officeLabel, 0, Qt::AlignBottom);
     top->addWidget(m_office, 0, Qt::AlignBottom);
@@ -120,7 +129,8 @@ TTransaction_frames::TTransaction_frames(QWidget* parent) : TCustomInfoFrame(par
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
 
-    setTabOrder(m_search, m_office);
+    setTabOrder(m_search, m_exportButton);
+    setTabOrder(m_exportButton, m_office);
     setTabOrder(m_office, m_addButton);
     setTabOrder(m_addButton, m_editButton);
     setTabOrder(m_editButton, m_deleteButton);
@@ -189,6 +199,8 @@ void TTransaction_frames::reload(const QString& suffix, const QVariantMap& param
         m_unfilteredParams = params;
     }
     m_titleFiltered = titleSearch;
+    if (!titleSearch)
+        m_searchText.clear();
     TQuery* list = DataCon->Transactions;
     list->setSql(baseText() + suffix);
     for (auto it = params.begin(); it != params.end(); ++it)
@@ -243,6 +255,7 @@ void TTransaction_frames::onSearchEntered()
         return;
     guarded(this, [&] {
         const QString pattern = ChainRules::titlePattern(typed);
+        m_searchText = typed;
         if (m_office->currentText() == kViewAll) {
             reload(ChainRules::kTitleSuffix, {{QStringLiteral("value1"), pattern}});
         } else {
@@ -423,6 +436,46 @@ void TTransaction_frames::onOthersChanged(const QStringList& tables)
         reloadKeepingPlace(m_grid, m_model, QStringLiteral("dev_progid"),
                            [] { DataCon->Transactions->open(); });
     });
+}
+
+void TTransaction_frames::chooseOffice(const QString& officeName)
+{
+    if (m_office->isHidden())
+        return;
+    const int index = m_office->findText(officeName, Qt::MatchFixedString);
+    if (index < 0)
+        return;
+    m_office->setCurrentIndex(index);
+    onOfficeChosen();
+}
+
+void TTransaction_frames::onExportClicked()
+{
+    ButtonGuard busy(m_exportButton);
+    guarded(this, [&] {
+        QString office = m_office->currentIndex() >= 0 ? m_office->currentText() : QString();
+        if (office.isEmpty() || office == kViewAll)
+            office = ProgramListExport::kAllOffices;
+        const QString fileName = ExportFile::ask(this, ExportFile::suggestedName(office));
+        if (!fileName.isEmpty())
+            exportTo(fileName);
+    });
+}
+
+bool TTransaction_frames::exportTo(const QString& fileName)
+{
+    // The office the rows belong to: the one chosen, or the user's own when
+    // the list opened on it; "View All" lists every office.
+    QString office;
+    if (m_office->currentIndex() >= 0 && m_office->currentText() != kViewAll)
+        office = m_office->currentText();
+    else if (m_office->currentIndex() < 0)
+        office = ProgramListExport::officeName(*DataCon, session().officeid);
+    std::unique_ptr<ExportRows> rows;
+    const ExportTable table =
+        ProgramListExport::table(DataCon->Transactions->result(), rows, office,
+                                 m_titleFiltered ? m_searchText : QString(), ExportFile::aboutHeader());
+    return ExportFile::write(this, table, fileName);
 }
 
 } // namespace quorvel

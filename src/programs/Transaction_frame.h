@@ -44,6 +44,15 @@ public:
     void onHistoryShortcut();
     // Level 1: what deleted rows held and who deleted them.
     void onDeletedProgramsClicked();
+    // Narrows the list to the office of that name, as choosing it in the
+    // selector does; nothing happens where the level offers no choice or
+    // the selector has no such office.
+    void chooseOffice(const QString& officeName);
+    // "Export…" and Ctrl+E: the rows shown to a file the user picks.
+    void onExportClicked();
+    // The rows shown, with the office choice and search in force, to
+    // `fileName` (.xlsx or .csv); false when cancelled.
+    bool exportTo(const QString& fileName);
     // Another client changed programs: the list again, as the user left it.
     void onOthersChanged(const QStringList& tables);
 
@@ -78,6 +87,8 @@ private:
     QToolButton* m_editButton = nullptr;
     QToolButton* m_deleteButton = nullptr;
     QToolButton* m_deletedProgramsButton = nullptr;
+    QToolButton* m_exportButton = nullptr;
+    QString m_searchText; // the title search as typed, for the export's notes
     QTableView* m_grid = nullptr;
     TransactionListModel* m_model = nullptr;
 };

@@ -6,10 +6,13 @@
 #include "DisplayScale.h"
 #include "ErrorGuard.h"
 #include "Errors.h"
+#include "ExportFile.h"
 #include "PreviewIcons.h"
 #include "QuarterClosingBar.h"
 #include "Report20Rules.h"
+#include "ReportExport.h"
 #include "ReportPdf.h"
+#include "WorkProgress.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -124,6 +128,13 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
     m_zoomBox->clear();
     m_savePdfButton =
         makeButton("spbPreviewSavePdf", 322, 23, QStringLiteral("Save as PDF"), PreviewIcon::SavePdf);
+    m_exportButton = makeButton("spbPreviewExport", 347, 60, QStringLiteral("Export…"), PreviewIcon::SavePdf);
+    m_exportButton->setIcon({});
+    m_exportButton->setText(QStringLiteral("Export…"));
+    m_exportButton->setToolTip(QStringLiteral("Export the report's rows to a spreadsheet (Ctrl+E)"));
+    auto* exportKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+E")), this);
+    exportKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(exportKey, &QShortcut::activated, this, [this] { m_exportButton->click(); });
 
     for (QToolButton* b : {m_wholePageButton, m_pageWidthButton, m_fullSizeButton})
         b->setCheckable(true);
@@ -159,6 +170,10 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
         ButtonGuard busy(m_savePdfButton);
         guarded(this, [this] { onSavePdfClicked(); });
     });
+    connect(m_exportButton, &QToolButton::clicked, this, [this] {
+        ButtonGuard busy(m_exportButton);
+        guarded(this, [this] { onExportClicked(); });
+    });
     connect(m_pageBox, &QLineEdit::textChanged, this,
             [this] { guarded(this, [this] { onPageNumberEdited(); }); });
     connect(m_zoomBox, &QLineEdit::returnPressed, this,
@@ -179,7 +194,8 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
     setTabOrder(m_pageBox, m_nextPageButton);
     setTabOrder(m_nextPageButton, m_lastPageButton);
     setTabOrder(m_lastPageButton, m_savePdfButton);
-    setTabOrder(m_savePdfButton, m_viewer);
+    setTabOrder(m_savePdfButton, m_exportButton);
+    setTabOrder(m_exportButton, m_viewer);
 
     AfterConstruction();
 }
@@ -428,7 +444,34 @@ void TReport20_frames::savePdf(const QString& fileName)
         ReportViewer* v;
         ~Idle() { v->setBusy(false); }
     } idle{m_viewer};
-    writeReportPdf(*m_viewer->report(), fileName);
+    WorkProgress progress(this, QStringLiteral("Saving as PDF…"));
+    writeReportPdf(*m_viewer->report(), fileName,
+                   [&](qint64 done, qint64 total) { return progress.step(done, total); });
+}
+
+void TReport20_frames::onExportClicked()
+{
+    if (!m_viewer->report() || m_viewer->Busy())
+        return;
+    const QString fileName =
+        ExportFile::ask(this, ExportFile::suggestedName(m_officeBox->currentText() + QLatin1Char(' ') +
+                                                        m_yearBox->currentText() + QLatin1Char(' ') +
+                                                        m_quarterBox->currentText()));
+    if (!fileName.isEmpty())
+        exportTo(fileName);
+}
+
+bool TReport20_frames::exportTo(const QString& fileName)
+{
+    if (!m_viewer->report())
+        return false;
+    // The same rows the preview shows, fetched again for the choices shown.
+    const DbResult rows = ReportExport::load(*DataCon, DataCon->Dep20ReportQuery->params());
+    std::unique_ptr<ExportRows> holder;
+    const ExportTable table =
+        ReportExport::table(rows, holder, m_officeBox->currentText(), m_yearBox->currentText(),
+                            m_quarterBox->currentText(), ExportFile::aboutHeader());
+    return ExportFile::write(this, table, fileName);
 }
 
 void TReport20_frames::onViewerPageChanged()

@@ -41,6 +41,11 @@ public:
     void onSavePdfClicked();
     // Writes the shown report to a file chosen by the caller (the button asks).
     void savePdf(const QString& fileName);
+    // "Export…" and Ctrl+E: the report's rows to a file the user picks.
+    void onExportClicked();
+    // The rows of the report for the choices shown to `fileName` (.xlsx or
+    // .csv); false when cancelled or when no report is shown.
+    bool exportTo(const QString& fileName);
     void onViewerPageChanged();
     void onViewerPrintStateChanged();
 
@@ -78,6 +83,7 @@ private:
     QToolButton* m_lastPageButton = nullptr;
     QLineEdit* m_zoomBox = nullptr;
     QToolButton* m_savePdfButton = nullptr;
+    QToolButton* m_exportButton = nullptr;
     ReportViewer* m_viewer = nullptr;
     QuarterClosingBar* m_closingBar = nullptr; // closed or not, above the preview
 };

@@ -1,5 +1,6 @@
 #include "ReportCommandLine.h"
 
+#include "ConsoleProgress.h"
 #include "DataConn.h"
 #include "Dep20Report.h"
 #include "Errors.h"
@@ -108,7 +109,9 @@ int ReportCommandLine::run(const QStringList& arguments, const QString& defaultI
             printErr(QuarterClosing::differsText(closedChoice, *closedState));
         Dep20Report().ppLabel3 = caption;
         const auto document = Dep20Report().PrintToDevices();
-        writeReportPdf(*document, fileName);
+        ConsoleProgress progress(QStringLiteral("Writing…"));
+        if (!writeReportPdf(*document, fileName, std::ref(progress)))
+            throw QuorvelError(QStringLiteral("Cancelled; \"%1\" was not written.").arg(fileName));
         std::printf("Wrote %d page(s), %d row(s) to %s\n", document->pageCount(), document->rowCount(),
                     fileName.toLocal8Bit().constData());
         return 0;

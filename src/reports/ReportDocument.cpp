@@ -396,6 +396,11 @@ int ReportDocument::pagesReady() const
     return m_body->ready();
 }
 
+int ReportDocument::rowsLaidOut() const
+{
+    return m_body->rowsPlaced;
+}
+
 int ReportDocument::layOutPages(int pages) const
 {
     Body& b = *m_body;

@@ -123,6 +123,8 @@ public:
 
     // Pages whose content is final so far (without laying out more).
     int pagesReady() const;
+    // Rows placed so far, of rowCount().
+    int rowsLaidOut() const;
     bool complete() const;
     // Lays out rows until `pages` pages are final or every row is placed;
     // returns the pages final then.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportRenderer.h"
+
 #include <QString>
 
 namespace quorvel {
@@ -8,7 +10,9 @@ class ReportDocument;
 
 // Writes every page of the report to a PDF file (936 x 612 pt pages). The
 // file appears only when it is complete: a failure leaves no partial file
-// and throws QuorvelError with the reason.
-void writeReportPdf(const ReportDocument& document, const QString& fileName);
+// and throws QuorvelError with the reason. `progress` may cancel, which
+// returns false and leaves no file either.
+bool writeReportPdf(const ReportDocument& document, const QString& fileName,
+                    const ReportRenderer::Progress& progress = {});
 
 } // namespace quorvel

@@ -219,8 +219,15 @@ void ReportRenderer::drawPage(QPainter& painter, int index, double pixelsPerMm) 
     painter.restore();
 }
 
-void ReportRenderer::print(QPagedPaintDevice& device, int from, int to, int copies) const
+bool ReportRenderer::print(QPagedPaintDevice& device, int from, int to, int copies,
+                           const Progress& progress) const
 {
+    // Laying out the rest and drawing count as one half each.
+    const qint64 rows = std::max(1, m_doc.rowCount());
+    while (!m_doc.layOutMore(256)) {
+        if (progress && !progress(m_doc.rowsLaidOut(), 2 * rows))
+            return false;
+    }
     const int count = m_doc.pageCount();
     if (from <= 0)
         from = 1;
@@ -231,16 +238,26 @@ void ReportRenderer::print(QPagedPaintDevice& device, int from, int to, int copi
     if (!painter.begin(&device))
         throw QuorvelError(QStringLiteral("The report could not be started on the output device."));
     const double pixelsPerMm = device.logicalDpiX() / 25.4;
+    const qint64 pages = qint64(to - from + 1) * std::max(1, copies);
+    qint64 drawn = 0;
     bool first = true;
     for (int copy = 0; copy < std::max(1, copies); ++copy) {
         for (int i = from; i <= to; ++i) {
+            if (progress && !progress(rows + drawn * rows / std::max<qint64>(1, pages), 2 * rows)) {
+                painter.end();
+                return false;
+            }
             if (!first)
                 device.newPage();
             first = false;
             drawPage(painter, i - 1, pixelsPerMm);
+            ++drawn;
         }
     }
     painter.end();
+    if (progress)
+        progress(2 * rows, 2 * rows);
+    return true;
 }
 
 } // namespace quorvel

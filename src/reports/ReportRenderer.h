@@ -5,6 +5,7 @@
 #include <QLineF>
 #include <QPageLayout>
 #include <QRectF>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -23,10 +24,18 @@ public:
     // top-left corner and `pixelsPerMm` device pixels to the millimetre.
     void drawPage(QPainter& painter, int index, double pixelsPerMm) const;
 
+    // Told how far long work has come (steps done of a total); answers
+    // false to cancel.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+
     // Prints pages `from` to `to` (1-based, inclusive; 0 means all) on a
     // printer or PDF writer whose page is the full paper (no margins),
     // `copies` times over (for printers that cannot make copies themselves).
-    void print(QPagedPaintDevice& device, int from = 0, int to = 0, int copies = 1) const;
+    // The rows not yet laid out are placed first; `progress` hears of both
+    // halves (laying out, then drawing). False when it cancelled: the device
+    // has then had no more pages drawn.
+    bool print(QPagedPaintDevice& device, int from = 0, int to = 0, int copies = 1,
+               const Progress& progress = {}) const;
 
     // Where a label's text stands (mm, band coordinates): one line at its
     // natural width around the point its alignment names.

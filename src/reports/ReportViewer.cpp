@@ -1,6 +1,7 @@
 #include "ReportViewer.h"
 
 #include "ReportRenderer.h"
+#include "WorkProgress.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -50,14 +51,23 @@ void ReportViewer::layOutFurther()
     slice.start();
     while (!m_doc->layOutMore(64) && slice.elapsed() < kLayoutSliceMs) {
     }
-    if (m_doc->complete())
+    if (!m_layoutProgress)
+        m_layoutProgress = std::make_unique<WorkProgress>(this, QStringLiteral("Preparing the report…"),
+                                                          WorkProgress::Mode::Background);
+    // "Cancel" stops laying out ahead; a page asked for later is still laid
+    // out when it is shown.
+    const bool goOn = m_layoutProgress->step(m_doc->rowsLaidOut(), m_doc->rowCount());
+    if (m_doc->complete() || !goOn) {
         m_layoutTimer.stop();
+        m_layoutProgress.reset();
+    }
     updateScrollBars();
 }
 
 void ReportViewer::setReport(std::shared_ptr<const ReportDocument> document)
 {
     m_doc = std::move(document);
+    m_layoutProgress.reset();
     m_cache.clear();
     m_page = 0;
     // The first pages first: the rest is laid out between events while the
@@ -321,8 +331,11 @@ void ReportViewer::Print()
     const bool range = printer.printRange() == QPrinter::PageRange;
     // Most print systems make the copies; otherwise the pages go out again.
     const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
-    ReportRenderer(*m_doc).print(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0,
-                                 copies);
+    WorkProgress progress(this, QStringLiteral("Printing…"));
+    if (!ReportRenderer(*m_doc).print(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0,
+                                      copies,
+                                      [&](qint64 done, qint64 total) { return progress.step(done, total); }))
+        printer.abort(); // nothing of a cancelled job goes to the printer
 }
 
 } // namespace quorvel

@@ -13,6 +13,8 @@ namespace quorvel {
 // The page viewer of the report frame: the pages one under the other with
 // 30 pixels around them. Pages are laid out before they are shown but drawn
 // only when they come into view, so a long report shows its first page at once.
+class WorkProgress;
+
 class ReportViewer final : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -89,6 +91,8 @@ private:
     int m_pagesDrawn = 0;
     std::map<int, QImage> m_cache;
     QTimer m_layoutTimer;
+    // The bar in the window while a long report is laid out behind the preview.
+    std::unique_ptr<WorkProgress> m_layoutProgress;
     int m_rangePages = 0; // pages the scroll range was made for
 };
 

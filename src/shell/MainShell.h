@@ -27,6 +27,9 @@ public:
     virtual void endProgram() = 0;
     // The window the dialogs are centred on.
     virtual QWidget* shellWindow() = 0;
+    // The program list, narrowed to the office of that name where the
+    // user's level offers the office choice (the dashboard's click-through).
+    virtual void openProgramList(const QString& officeName) = 0;
 
 protected:
     MainShell() = default;

@@ -2,6 +2,7 @@
 // settings, column fitting, clock, error display and the start-up failures.
 #include "AdjustColumnWidths.h"
 #include "ClockTask.h"
+#include "Dashboard_frame.h"
 #include "DbFixture.h"
 #include "ErrorGuard.h"
 #include "Errors.h"
@@ -13,10 +14,16 @@
 #include "Session.h"
 #include "SkinManager.h"
 #include "StartUp.h"
+#include "TransactionListModel.h"
+#include "Transaction_frame.h"
 #include "quorvelSystem_app.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -253,6 +260,57 @@ private slots:
                                      << "quorvel::TTransaction_frames";
         QTest::newRow("20% Development") << "ReportButton"
                                          << "quorvel::TReport20_frames";
+        QTest::newRow("Dashboard") << "DashboardButton"
+                                   << "quorvel::TDashboard_frames";
+    }
+
+    // A click on an office's bar in the dashboard opens the program list
+    // narrowed to that office; where the user has no "Encode" tab, nothing.
+    void dashboardBarOpensTheOfficesList_data()
+    {
+        QTest::addColumn<bool>("encodeShown");
+        QTest::newRow("with the Encode tab") << true;
+        QTest::newRow("without it") << false;
+    }
+    void dashboardBarOpensTheOfficesList()
+    {
+        QFETCH(bool, encodeShown);
+        test::DbFixture db;
+        db.run(QStringLiteral(
+            "INSERT INTO offices (officeid, off_name, oper_res, implementor_off) OVERRIDING SYSTEM VALUE "
+            "VALUES "
+            "(1, 'Planning', 1, 0), (2, 'Agriculture Office', 0, 1), (3, 'City Health Office', 0, 1);"
+            "INSERT INTO dev_prog (title_dev, officeid, implement_period, exclucive_years, appropriation) "
+            "VALUES "
+            "('Farm road', 2, '1 Quarter', '2024-01-01', 100), ('Clinic', 3, '1 Quarter', '2024-01-01', 200),"
+            "('Ward', 3, '1 Quarter', '2024-01-01', 300)"));
+        session().officeid = QStringLiteral("1");
+        Msg::setAutoAnswer(true, QMessageBox::Ok);
+        TMainForm form(nullptr, iniPath());
+        form.setTabStripShown(true);
+        form.setTabShown(MainShell::Tab::Encode, encodeShown);
+        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("DashboardButton")), Qt::LeftButton);
+        auto* dashboard = qobject_cast<TDashboard_frames*>(form.CurrentFrame());
+        QVERIFY(dashboard);
+        auto* bars = qobject_cast<QBarSeries*>(dashboard->officeChart()->series().value(0));
+        QVERIFY(bars);
+        QCOMPARE(dashboard->figures().offices.at(1).name, QStringLiteral("City Health Office"));
+        emit bars->barSets().at(1)->clicked(1);
+        if (!encodeShown) {
+            QCOMPARE(form.CurrentFrame(), dashboard);
+            session().officeid.clear();
+            return;
+        }
+        auto* list = qobject_cast<TTransaction_frames*>(form.CurrentFrame());
+        QVERIFY(list);
+        QCOMPARE(list->findChild<QComboBox*>(QStringLiteral("sComboBox1"))->currentText(),
+                 QStringLiteral("City Health Office"));
+        QStringList titles;
+        for (int r = 0; r < list->listModel()->rowCount(); ++r)
+            titles << list->listModel()->fieldText(r, QStringLiteral("title_dev"));
+        QCOMPARE(titles, (QStringList{QStringLiteral("Clinic"), QStringLiteral("Ward")}));
+        form.CreateNewFrame(&THome_frames::staticMetaObject, nullptr);
+        session().officeid.clear();
     }
     void tabButtonsOpenTheirFrames()
     {

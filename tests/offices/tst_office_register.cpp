@@ -90,6 +90,7 @@ public:
     void setGreeting(const QString&) override {}
     void endProgram() override {}
     QWidget* shellWindow() override { return &window; }
+    void openProgramList(const QString&) override {}
 };
 
 } // namespace

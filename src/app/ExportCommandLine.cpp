@@ -1,0 +1,168 @@
+#include "ExportCommandLine.h"
+
+#include "ConsoleProgress.h"
+#include "DataConn.h"
+#include "Errors.h"
+#include "ProgramListExport.h"
+#include "Report20Rules.h"
+#include "ReportExport.h"
+#include "TableExport.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <cstdio>
+#include <optional>
+
+namespace quorvel {
+
+namespace {
+
+class UsageError final : public QuorvelError
+{
+public:
+    using QuorvelError::QuorvelError;
+};
+
+void printErr(const QString& text)
+{
+    std::fprintf(stderr, "quorvel_System: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+const char* const kUsage =
+    "usage: quorvel_System --export FILE.xlsx|FILE.csv --year YEAR --quarter \"N Quarter\" --office \"OFFICE "
+    "NAME\" "
+    "[--ini PATH]\n"
+    "   or: quorvel_System --export-list FILE.xlsx|FILE.csv --office \"OFFICE NAME\"|--all [--ini PATH]";
+
+} // namespace
+
+int ExportCommandLine::run(const QStringList& arguments, const QString& defaultIni)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption reportFile(QStringLiteral("export"), QStringLiteral("Report rows to FILE."),
+                                        QStringLiteral("FILE"));
+    const QCommandLineOption listFile(QStringLiteral("export-list"), QStringLiteral("Program list to FILE."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption year(QStringLiteral("year"), QStringLiteral("Year."), QStringLiteral("YEAR"));
+    const QCommandLineOption quarter(QStringLiteral("quarter"), QStringLiteral("Quarter."),
+                                     QStringLiteral("QUARTER"));
+    const QCommandLineOption office(QStringLiteral("office"), QStringLiteral("Office name."),
+                                    QStringLiteral("OFFICE"));
+    const QCommandLineOption all(QStringLiteral("all"), QStringLiteral("Every office (with --export-list)."));
+    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Settings file."),
+                                 QStringLiteral("PATH"), defaultIni);
+    parser.addOptions({reportFile, listFile, year, quarter, office, all, ini});
+
+    try {
+        if (!parser.parse(arguments))
+            throw UsageError(parser.errorText());
+        if (!parser.positionalArguments().isEmpty())
+            throw UsageError(
+                QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
+        const bool list = parser.isSet(listFile);
+        if (list == parser.isSet(reportFile))
+            throw UsageError(QStringLiteral("Give either --export or --export-list."));
+        const QString fileName = parser.value(list ? listFile : reportFile);
+        if (fileName.isEmpty())
+            throw UsageError(QStringLiteral("Missing the file name."));
+        try {
+            exportFormatFor(fileName); // .xlsx or .csv, before anything else happens
+        } catch (const ExportWriteError& e) {
+            throw UsageError(e.text());
+        }
+
+        QString yearText;
+        QString quarterText;
+        if (list) {
+            for (const QCommandLineOption* o : {&year, &quarter})
+                if (parser.isSet(*o))
+                    throw UsageError(QStringLiteral("--%1 belongs to --export.").arg(o->names().first()));
+            if (parser.isSet(all) == (parser.isSet(office) && !parser.value(office).isEmpty()))
+                throw UsageError(QStringLiteral("Give either --office or --all."));
+        } else {
+            if (parser.isSet(all))
+                throw UsageError(QStringLiteral("--all belongs to --export-list."));
+            for (const QCommandLineOption* o : {&year, &quarter, &office})
+                if (!parser.isSet(*o) || parser.value(*o).isEmpty())
+                    throw UsageError(QStringLiteral("Missing --%1.").arg(o->names().first()));
+            yearText = parser.value(year);
+            static const QRegularExpression fourDigits(
+                QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
+            if (!fourDigits.match(yearText).hasMatch() || yearText.toInt() < 1)
+                throw UsageError(QStringLiteral("The year \"%1\" is not a four-digit year.").arg(yearText));
+            quarterText = parser.value(quarter);
+            if (!Report20Rules::quarters().contains(quarterText))
+                throw UsageError(
+                    QStringLiteral("The quarter \"%1\" is not one of \"%2\".")
+                        .arg(quarterText, Report20Rules::quarters().join(QStringLiteral("\", \""))));
+        }
+
+        TDataCon dataCon;
+        TDataCon* const previous = DataCon;
+        DataCon = &dataCon;
+        struct Restore
+        {
+            TDataCon* previous;
+            ~Restore() { DataCon = previous; }
+        } restore{previous};
+        dataCon.setReconnectNotice([](bool reconnecting) {
+            if (reconnecting)
+                printErr(QStringLiteral("Reconnecting to the database…"));
+        });
+        dataCon.connectFromSettings(parser.value(ini));
+
+        std::optional<QString> officeid;
+        QString officeName;
+        if (!parser.isSet(all)) {
+            officeid = Report20Rules::officeIdFor(parser.value(office));
+            if (!officeid)
+                throw QuorvelError(QStringLiteral("No office is named \"%1\".").arg(parser.value(office)));
+            officeName = ProgramListExport::officeName(dataCon, *officeid);
+        }
+        const QVector<std::pair<QString, QString>> about = {
+            {QStringLiteral("Exported by"),
+             qEnvironmentVariable("USER", QStringLiteral("(unknown)")) + QStringLiteral(" (command line)")},
+            {QStringLiteral("Exported at"), QDateTime::currentDateTime()
+                                                .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
+                                                .toString(Qt::ISODate)}};
+
+        DbResult rows;
+        std::unique_ptr<ExportRows> holder;
+        ExportTable table;
+        if (list) {
+            rows = ProgramListExport::load(dataCon, officeid.value_or(QString()));
+            table = ProgramListExport::table(rows, holder, officeName, {}, about);
+        } else {
+            Report20Rules::setYearParam(yearText);
+            Report20Rules::setQuarterParam(quarterText);
+            Report20Rules::setOfficeParam(*officeid);
+            rows = ReportExport::load(dataCon, dataCon.Dep20ReportQuery->params());
+            table = ReportExport::table(rows, holder, officeName, yearText, quarterText, about);
+        }
+
+        bool written = false;
+        {
+            ConsoleProgress progress(QStringLiteral("Exporting…"));
+            written = writeExport(table, fileName, std::ref(progress));
+        }
+        if (!written)
+            throw QuorvelError(QStringLiteral("Cancelled; \"%1\" was not written.").arg(fileName));
+        std::printf("Wrote %d row(s) to %s\n", rows.rowCount(), fileName.toLocal8Bit().constData());
+        return 0;
+    } catch (const UsageError& e) {
+        printErr(e.text());
+        std::fprintf(stderr, "%s\n", kUsage);
+        return 2;
+    } catch (const ExportWriteError& e) {
+        printErr(e.text());
+    } catch (const QuorvelError& e) {
+        printErr(e.text());
+    } catch (const std::exception& e) {
+        printErr(QString::fromLocal8Bit(e.what()));
+    }
+    return 1;
+}
+
+} // namespace quorvel
