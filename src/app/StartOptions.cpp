@@ -79,6 +79,8 @@ StartOptions StartOptions::parse(const QStringList& arguments)
         for (const char* option : {"--export", "--export-list"})
             if (a == QLatin1String(option) || a.startsWith(QLatin1String(option) + QLatin1Char('=')))
                 return {Action::Export, {}, {}};
+        if (a == QLatin1String("--close-quarter") || a == QLatin1String("--reopen-quarter"))
+            return {Action::Quarter, {}, {}};
     }
 
     StartOptions o;
@@ -126,6 +128,10 @@ QString StartOptions::usage()
         "  or:  quorvel_System --export FILE.xlsx|FILE.csv --year YEAR --quarter \"N Quarter\" --office "
         "\"OFFICE NAME\" [--ini PATH]\n"
         "  or:  quorvel_System --export-list FILE.xlsx|FILE.csv --office \"OFFICE NAME\"|--all [--ini PATH]\n"
+        "  or:  quorvel_System --close-quarter --year YEAR --quarter \"N Quarter\" --office \"OFFICE NAME\" "
+        "--user NAME [--ini PATH]\n"
+        "  or:  quorvel_System --reopen-quarter --year YEAR --quarter \"N Quarter\" --office \"OFFICE NAME\" "
+        "--user NAME --reason TEXT [--ini PATH]\n"
         "Orlena City Project Monitoring and Evaluation System: the register of the programs and\n"
         "projects paid from the city's annual \"20% Development\" fund, kept in a shared\n"
         "PostgreSQL database.\n"
@@ -146,6 +152,11 @@ QString StartOptions::usage()
         "  --export-list FILE   write the program list of --office or of --all offices to FILE\n"
         "                       (.xlsx or .csv) and exit\n"
         "  --all                every office (with --export-list)\n"
+        "  --close-quarter      close the quarter of --year, --quarter and --office for changes\n"
+        "                       (a user of control level 1)\n"
+        "  --reopen-quarter     reopen a closed quarter, giving --reason TEXT\n"
+        "  --user NAME          the level-1 account acting; its password is read from\n"
+        "                       $QUORVEL_PASSWORD or else from standard input (not echoed)\n"
         "  -h, --help           print this help and exit\n"
         "  -v, --version        print the version and exit\n"
         "  /acpreview           as the first argument: draw the button images without colour\n"
@@ -160,8 +171,8 @@ QString StartOptions::usage()
         "~/.config/quorvel/System_Control.ini). Window placement and skin are written\n"
         "back to the same file when the window closes.\n"
         "\n"
-        "Exit status: 0 on success, 1 when the report or export fails (no file is left), 2 on a\n"
-        "wrong command line.\n");
+        "Exit status: 0 on success, 1 when the report or export fails (no file is left) or\n"
+        "closing or reopening is refused (nothing is changed then), 2 on a wrong command line.\n");
 }
 
 QString StartOptions::versionText()

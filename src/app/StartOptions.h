@@ -13,6 +13,7 @@ struct StartOptions
         Window,  // open the main window
         Report,  // --report-pdf: the headless report takes the whole command line
         Export,  // --export or --export-list: the headless export takes it
+        Quarter, // --close-quarter / --reopen-quarter: so does the closing of a quarter
         Help,    // print usage() on stdout, exit 0
         Version, // print versionText() on stdout, exit 0
         Invalid, // print error and usage() on stderr, exit 2

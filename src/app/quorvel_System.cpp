@@ -3,6 +3,7 @@
 #include "ExportCommandLine.h"
 #include "ForgotPass_form.h"
 #include "InstallLayout.h"
+#include "QuarterCommandLine.h"
 #include "QuorvelApplication.h"
 #include "ReconnectNotice.h"
 #include "ReportCommandLine.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
         return 2;
     case StartOptions::Action::Report:
     case StartOptions::Action::Export:
+    case StartOptions::Action::Quarter:
         // The headless report runs without a display and beside a running client.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         break;
@@ -51,6 +53,9 @@ int main(int argc, char** argv)
     if (options.action == StartOptions::Action::Report)
         return ReportCommandLine::run(QCoreApplication::arguments(),
                                       InstallLayout::settingsFile(InstallLayout::currentSources()));
+    if (options.action == StartOptions::Action::Quarter)
+        return QuarterCommandLine::run(QCoreApplication::arguments(),
+                                       InstallLayout::settingsFile(InstallLayout::currentSources()));
 
     // Ties the window to its menu entry and icon (Wayland asks by this name).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orlenacity.Quorvel"));

@@ -335,3 +335,185 @@ $$;
 
 CREATE OR REPLACE TRIGGER change_history_append_only BEFORE UPDATE OR DELETE OR TRUNCATE ON change_history
     FOR EACH STATEMENT EXECUTE FUNCTION quorvel_history_append_only();
+
+-- ===========================================================================
+-- Closed quarters
+-- ===========================================================================
+-- Once a quarter's report is signed and filed, a user of control level 1
+-- closes that year, quarter and office. From then on the rows the report
+-- lists for that quarter (the office's rows stamped with its year and
+-- quarter) cannot be changed or deleted and no row can be added to it, by
+-- any client: the triggers below refuse it. Rows without a year stamp are
+-- listed in every report of their office as not yet reported; they belong to
+-- no quarter and stay open, or no new program of the office could ever get
+-- its status.
+--
+-- A closing is reopened, never deleted: reopened_* record who lifted the lock,
+-- when and why, and the quarter may then be closed again (a new row, a new
+-- fingerprint). fingerprint is the SHA-256 (hex) of the closed rows exactly
+-- as the report lists them, made by the client from the report's own query;
+-- showing the report again compares it, which tells a change made around
+-- the program (triggers disabled, a restored backup) from the filed paper.
+-- Closings and reopenings are recorded in change_history (kind "closing" /
+-- "reopening").
+
+CREATE TABLE IF NOT EXISTS quarter_closings (
+    closing_id    bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    year          integer NOT NULL,
+    quarter       text NOT NULL
+                  CHECK (quarter IN ('1 Quarter', '2 Quarter', '3 Quarter', '4 Quarter')),
+    officeid      integer NOT NULL,
+    closed_by     text NOT NULL DEFAULT quorvel_change_user(),
+    closed_at     timestamptz NOT NULL DEFAULT now(),
+    fingerprint   text NOT NULL,
+    reopened_by   text,
+    reopened_at   timestamptz,
+    reopen_reason text
+);
+
+-- At most one closing in force per year, quarter and office; it also serves
+-- the triggers' "is anything closed at all" probe.
+CREATE UNIQUE INDEX IF NOT EXISTS quarter_closings_in_force_key
+    ON quarter_closings (officeid, year, quarter) WHERE reopened_at IS NULL;
+
+-- Whether a closing covers a dev_prog row: the report's own selection of a
+-- quarter's rows (office, year of the stamp, quarter matched with ILIKE as
+-- the report matches it). Plain SQL, so the planner inlines it.
+CREATE OR REPLACE FUNCTION quorvel_closing_covers(c_officeid integer, c_year integer, c_quarter text,
+                                                  r_officeid integer, r_stamp date, r_period text)
+RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT c_officeid = r_officeid AND c_year = EXTRACT(year FROM r_stamp) AND r_period ILIKE c_quarter
+$$;
+
+-- "The 3 Quarter of 2025 is closed for CITY ENGINEERING OFFICE."
+CREATE OR REPLACE FUNCTION quorvel_closed_quarter_text(c_year integer, c_quarter text, c_officeid integer)
+RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT format('The %s of %s is closed for %s.', c_quarter, c_year,
+                  coalesce(upper((SELECT off_name FROM offices WHERE officeid = c_officeid ORDER BY officeid
+                                  LIMIT 1)),
+                           'OFFICE ' || c_officeid))
+$$;
+
+-- The rows of dev_prog in a closed quarter, for the client's reads (the
+-- editors' read-only state and the list's lock mark).
+CREATE OR REPLACE VIEW quorvel_closed_rows AS
+    SELECT d.dev_progid, c.closing_id, quorvel_closed_quarter_text(c.year, c.quarter, c.officeid) AS reason
+    FROM quarter_closings c
+    JOIN dev_prog d ON quorvel_closing_covers(c.officeid, c.year, c.quarter, d.officeid, d.exclucive_years,
+                                              d.implement_period)
+    WHERE c.reopened_at IS NULL;
+
+-- Statement-level, over the transition tables: the year roll-over's
+-- thousands of new rows are checked in one join, and with nothing closed
+-- the check is one probe of the index above. An UPDATE is refused when a
+-- row was or would become part of a closed quarter, so a status save can
+-- neither change a closed row nor move one into a closed quarter. Reading
+-- a closed row (the roll-over copies a chain's first row, the status save
+-- locks the chain) is never refused.
+CREATE OR REPLACE FUNCTION quorvel_dev_prog_closed_quarters() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    hit quarter_closings%ROWTYPE;
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM quarter_closings WHERE reopened_at IS NULL) THEN
+        RETURN NULL;
+    END IF;
+    IF TG_OP IN ('UPDATE', 'DELETE') THEN
+        SELECT c.* INTO hit
+        FROM quorvel_old r
+        JOIN quarter_closings c ON c.reopened_at IS NULL
+             AND quorvel_closing_covers(c.officeid, c.year, c.quarter, r.officeid, r.exclucive_years,
+                                        r.implement_period)
+        ORDER BY c.closing_id LIMIT 1;
+    END IF;
+    IF hit.closing_id IS NULL AND TG_OP IN ('INSERT', 'UPDATE') THEN
+        SELECT c.* INTO hit
+        FROM quorvel_new r
+        JOIN quarter_closings c ON c.reopened_at IS NULL
+             AND quorvel_closing_covers(c.officeid, c.year, c.quarter, r.officeid, r.exclucive_years,
+                                        r.implement_period)
+        ORDER BY c.closing_id LIMIT 1;
+    END IF;
+    IF hit.closing_id IS NOT NULL THEN
+        -- QV001: the client shows this sentence alone (explainDbError).
+        RAISE EXCEPTION USING ERRCODE = 'QV001',
+            MESSAGE = quorvel_closed_quarter_text(hit.year, hit.quarter, hit.officeid),
+            HINT = 'A user of control level 1 can reopen the quarter, giving a reason.';
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE TRIGGER dev_prog_closed_ins AFTER INSERT ON dev_prog
+    REFERENCING NEW TABLE AS quorvel_new FOR EACH STATEMENT EXECUTE FUNCTION quorvel_dev_prog_closed_quarters();
+CREATE OR REPLACE TRIGGER dev_prog_closed_upd AFTER UPDATE ON dev_prog
+    REFERENCING OLD TABLE AS quorvel_old NEW TABLE AS quorvel_new
+    FOR EACH STATEMENT EXECUTE FUNCTION quorvel_dev_prog_closed_quarters();
+CREATE OR REPLACE TRIGGER dev_prog_closed_del AFTER DELETE ON dev_prog
+    REFERENCING OLD TABLE AS quorvel_old FOR EACH STATEMENT EXECUTE FUNCTION quorvel_dev_prog_closed_quarters();
+
+-- TRUNCATE empties closed quarters too, so it waits until none is closed.
+CREATE OR REPLACE FUNCTION quorvel_dev_prog_no_truncate() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM quarter_closings WHERE reopened_at IS NULL) THEN
+        RAISE EXCEPTION 'dev_prog cannot be emptied while a quarter is closed.'
+            USING ERRCODE = 'insufficient_privilege';
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE TRIGGER dev_prog_closed_truncate BEFORE TRUNCATE ON dev_prog
+    FOR EACH STATEMENT EXECUTE FUNCTION quorvel_dev_prog_no_truncate();
+
+-- A closing is kept for good: the only change allowed is its one reopening,
+-- which must give who and a reason.
+CREATE OR REPLACE FUNCTION quorvel_quarter_closings_guard() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'UPDATE' THEN
+        IF OLD.reopened_at IS NULL AND NEW.reopened_at IS NOT NULL AND NEW.reopened_by IS NOT NULL
+           AND nullif(btrim(NEW.reopen_reason), '') IS NOT NULL
+           AND (NEW.closing_id, NEW.year, NEW.quarter, NEW.officeid, NEW.closed_by, NEW.closed_at,
+                NEW.fingerprint)
+               IS NOT DISTINCT FROM (OLD.closing_id, OLD.year, OLD.quarter, OLD.officeid, OLD.closed_by,
+                                     OLD.closed_at, OLD.fingerprint) THEN
+            RETURN NEW;
+        END IF;
+    END IF;
+    RAISE EXCEPTION 'A quarter closing cannot be changed or deleted; it can only be reopened, once, with a reason.'
+        USING ERRCODE = 'insufficient_privilege';
+END
+$$;
+
+CREATE OR REPLACE TRIGGER quarter_closings_guard BEFORE UPDATE OR DELETE ON quarter_closings
+    FOR EACH ROW EXECUTE FUNCTION quorvel_quarter_closings_guard();
+CREATE OR REPLACE TRIGGER quarter_closings_no_truncate BEFORE TRUNCATE ON quarter_closings
+    FOR EACH STATEMENT EXECUTE FUNCTION quorvel_quarter_closings_guard();
+
+CREATE OR REPLACE FUNCTION quorvel_quarter_closings_history() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        INSERT INTO change_history (changed_at, changed_by, table_name, row_key, officeid, row_quarter, row_year,
+                                    action, kind, changes)
+        VALUES (NEW.closed_at, NEW.closed_by, 'quarter_closings', NEW.closing_id, NEW.officeid, NEW.quarter,
+                NEW.year, 'closed', 'closing', jsonb_build_object('fingerprint', NEW.fingerprint));
+    ELSE
+        INSERT INTO change_history (changed_at, changed_by, table_name, row_key, officeid, row_quarter, row_year,
+                                    action, kind, changes, note)
+        VALUES (NEW.reopened_at, NEW.reopened_by, 'quarter_closings', NEW.closing_id, NEW.officeid, NEW.quarter,
+                NEW.year, 'reopened', 'reopening', jsonb_build_object('fingerprint', NEW.fingerprint),
+                NEW.reopen_reason);
+    END IF;
+    -- Open lists redraw their lock marks.
+    PERFORM pg_notify('quorvel_changes', 'quarter_closings');
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE TRIGGER quarter_closings_history AFTER INSERT OR UPDATE ON quarter_closings
+    FOR EACH ROW EXECUTE FUNCTION quorvel_quarter_closings_history();

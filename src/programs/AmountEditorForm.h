@@ -21,6 +21,7 @@ public:
     QString ids; // the row's key (set by the chooser)
 
     void FormActivate() override;
+    qint64 rowKey() const override { return ids.toLongLong(); }
     void onSaveClicked();
 
 protected:

@@ -1,13 +1,21 @@
 #include "EditorDialog.h"
 
+#include "DataConn.h"
+#include "ErrorGuard.h"
 #include "Errors.h"
 #include "FormPlacement.h"
 #include "MainShell.h"
+#include "QuarterLock.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -26,6 +34,35 @@ void EditorDialog::showEvent(QShowEvent* e)
     m_loaded = true;
     centreOnMainWindow(this);
     FormActivate();
+    guarded(this, [this] { lockIfQuarterClosed(); });
+}
+
+void EditorDialog::lockIfQuarterClosed()
+{
+    const qint64 key = rowKey();
+    if (key == 0 || !DataCon || !m_save)
+        return;
+    const QString why = QuarterLock::rowClosedText(*DataCon, key);
+    if (why.isEmpty())
+        return;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            line->setReadOnly(true);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+            memo->setReadOnly(true);
+        else if (qobject_cast<QComboBox*>(w))
+            w->setEnabled(false); // a list has no read-only state
+        else
+            continue;
+        // Without a skin the ground says it is read-only.
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        w->setPalette(p);
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+    }
+    m_save->setEnabled(false);
+    m_reason->setText(why + QStringLiteral(" This row can only be read."));
 }
 
 QLabel* EditorDialog::captionLabel(const QString& text, QWidget* buddy)
@@ -59,10 +96,14 @@ QPushButton* EditorDialog::makeSaveButton()
 void EditorDialog::layOut(QGridLayout* grid, QPushButton* save, QLabel* reason)
 {
     auto* buttons = new QHBoxLayout;
-    if (reason)
-        buttons->addWidget(reason, 1);
-    else
-        buttons->addStretch();
+    if (!reason) {
+        reason = new QLabel;
+        reason->setObjectName(QStringLiteral("reasonLabel"));
+        reason->setWordWrap(true);
+    }
+    m_save = save;
+    m_reason = reason;
+    buttons->addWidget(reason, 1);
     buttons->addWidget(save);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);

@@ -23,6 +23,8 @@ public:
     // Reads what the window shows. Called at the first showing only, so a
     // question box answered No does not reset what was typed.
     virtual void FormActivate() = 0;
+    // The row the editor changes; 0 when it adds one.
+    virtual qint64 rowKey() const { return 0; }
 
 protected:
     explicit EditorDialog(QWidget* parent);
@@ -36,7 +38,8 @@ protected:
     // The editors' "Save" button.
     static QPushButton* makeSaveButton();
     // The grid on top, `save` at the bottom right.
-    // `reason`, when given, stands left of "Save" to say why it is greyed.
+    // `reason`, when given, stands left of "Save" to say why it is greyed;
+    // without one the window makes its own ("reasonLabel").
     void layOut(QGridLayout* grid, QPushButton* save, QLabel* reason = nullptr);
     // Tab moves through `order` front to back.
     void setTabChain(const QList<QWidget*>& order);
@@ -50,7 +53,13 @@ protected:
                             const std::function<void()>& reload);
 
 private:
+    // A row of a closed quarter opens read-only, saying why beside "Save";
+    // the database would refuse its save anyway.
+    void lockIfQuarterClosed();
+
     bool m_loaded = false;
+    QPushButton* m_save = nullptr;
+    QLabel* m_reason = nullptr; // why "Save" is greyed
 };
 
 } // namespace quorvel

@@ -24,6 +24,7 @@ public:
     qint64 off_id = 0; // the chosen implementing office
 
     void FormActivate() override;
+    qint64 rowKey() const override { return status == QLatin1String("edit") ? ids : 0; }
     void onOfficeChosen();
     void onSaveClicked();
 

@@ -28,6 +28,7 @@ public:
     QString check_year; // the row's year stamp on opening
 
     void FormActivate() override;
+    qint64 rowKey() const override { return ids.toLongLong(); }
     void onQuarterChosen();
     void onSaveClicked();
 

@@ -1,15 +1,43 @@
 #include "TransactionListModel.h"
 
 #include "DataConn.h"
+#include "ErrorGuard.h"
+#include "QuarterLock.h"
 #include "StatusColours.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
+#include <QIcon>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 
 namespace quorvel {
+
+namespace {
+// A small closed padlock, drawn so it needs no image file and follows no theme.
+QIcon lockIcon()
+{
+    static const QIcon icon = [] {
+        QPixmap pix(12, 12);
+        pix.fill(Qt::transparent);
+        QPainter p(&pix);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(60, 60, 60), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(3, 1, 6, 7), 0, 180 * 16);
+        p.drawLine(QPointF(3, 4.5), QPointF(3, 6));
+        p.drawLine(QPointF(9, 4.5), QPointF(9, 6));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 60, 60));
+        p.drawRoundedRect(QRectF(1.5, 5.5, 9, 6), 1, 1);
+        return QIcon(pix);
+    }();
+    return icon;
+}
+} // namespace
 
 TransactionListModel::TransactionListModel(QObject* parent)
     : GridListModel(
@@ -34,6 +62,25 @@ TransactionListModel::TransactionListModel(QObject* parent)
 {
     // Under this name users' column widths are kept with the window placement.
     setObjectName(QStringLiteral("Transactions"));
+    connect(this, &QAbstractItemModel::modelReset, this, &TransactionListModel::refreshClosedRows,
+            Qt::QueuedConnection);
+}
+
+void TransactionListModel::refreshClosedRows()
+{
+    if (!DataCon || !DataCon->isConnected())
+        return;
+    guarded(nullptr, [this] { m_closedRows = QuarterLock::closedRows(*DataCon); });
+    const int column = fieldColumn(QStringLiteral("implement_period"));
+    if (column >= 0 && rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column),
+                         {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+bool TransactionListModel::isClosedRow(int row) const
+{
+    return !m_closedRows.isEmpty() &&
+           m_closedRows.contains(fieldText(row, QStringLiteral("dev_progid")).toLongLong());
 }
 
 QVariant TransactionListModel::data(const QModelIndex& index, int role) const
@@ -41,6 +88,11 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || !m_query)
         return {};
     const QString field = m_query->fieldName(index.column());
+    if ((role == Qt::DecorationRole || role == Qt::ToolTipRole) &&
+        field == QLatin1String("implement_period") && isClosedRow(index.row()))
+        return role == Qt::DecorationRole
+                   ? QVariant(lockIcon())
+                   : QVariant(QStringLiteral("This quarter is closed: the row can only be read."));
     if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
         // Exact comparison: "completed" in other letter cases is not coloured.
         const StatusColours colours = statusColours(fieldText(index.row(), QStringLiteral("dis_status")));

@@ -2,6 +2,8 @@
 
 #include "GridListModel.h"
 
+#include <QSet>
+
 namespace quorvel {
 
 // How the program list shows the rows of `Transactions`: titles, the
@@ -15,6 +17,15 @@ public:
     explicit TransactionListModel(QObject* parent = nullptr);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // Rows of closed quarters carry a small lock beside their quarter. Read
+    // again after each opening of the list (queued, outside the opening) and
+    // when another client closes or reopens a quarter.
+    void refreshClosedRows();
+    bool isClosedRow(int row) const;
+
+private:
+    QSet<qint64> m_closedRows;
 };
 
 } // namespace quorvel

@@ -14,6 +14,7 @@
 #include "MoreDetail_Form.h"
 #include "NewDevProg_Form.h"
 #include "ProgramListExport.h"
+#include "QuarterLock.h"
 #include "Session.h"
 #include "TransactionListModel.h"
 #include "TransactionOp_Form.h"
@@ -373,6 +374,11 @@ void TTransaction_frames::onDeleteClicked()
         QString version;
         if (refused(ChainRules::checkDelete(*DataCon, key, &version)))
             return;
+        // A row of a closed quarter cannot go (the database refuses it): say so before asking.
+        if (const QString closed = QuarterLock::rowClosedText(*DataCon, key); !closed.isEmpty()) {
+            Msg::warning(this, closed);
+            return;
+        }
         if (!Msg::question(this, QStringLiteral("Are you sure you want to delete?")))
             return;
         for (;;) {
@@ -422,6 +428,8 @@ void TTransaction_frames::onDeletedProgramsClicked()
 
 void TTransaction_frames::onOthersChanged(const QStringList& tables)
 {
+    if (tables.contains(QStringLiteral("quarter_closings")))
+        m_model->refreshClosedRows();
     if (!tables.contains(QStringLiteral("dev_prog")) || !DataCon)
         return;
     guarded(this, [&] {

@@ -8,6 +8,7 @@
 #include "Errors.h"
 #include "ExportFile.h"
 #include "PreviewIcons.h"
+#include "QuarterClosingBar.h"
 #include "Report20Rules.h"
 #include "ReportExport.h"
 #include "ReportPdf.h"
@@ -139,6 +140,9 @@ TReport20_frames::TReport20_frames(QWidget* parent) : TCustomInfoFrame(parent)
         b->setCheckable(true);
     m_fullSizeButton->setChecked(true);
 
+    m_closingBar = new QuarterClosingBar(this);
+    connect(m_closingBar, &QuarterClosingBar::changed, this, [this] { placeChoices(); });
+
     placeChoices();
 
     m_viewer = new ReportViewer(this);
@@ -237,7 +241,11 @@ void TReport20_frames::placeChoices()
                               at(25));
     if (m_viewer) {
         // Anchored to all four sides of the frame, below the choices.
-        const int top = std::max(at(88), m_officeBox->geometry().bottom() + at(14));
+        int top = std::max(at(88), m_officeBox->geometry().bottom() + at(14));
+        if (const int bar = m_closingBar->heightFor(std::max(50, width() - at(13) - at(64)))) {
+            m_closingBar->setGeometry(at(13), top, std::max(50, width() - at(13) - at(64)), bar);
+            top += bar + at(6);
+        }
         m_viewer->setGeometry(at(13), top, std::max(50, width() - at(13) - at(64)),
                               std::max(50, height() - top - at(29)));
     }
@@ -299,6 +307,11 @@ void TReport20_frames::render()
         ReportViewer* v;
         ~Idle() { v->setBusy(false); }
     } idle{m_viewer};
+    // Before the document takes the rows over: the bar proves a closed quarter by them.
+    if (DataCon)
+        m_closingBar->showForReport(*DataCon->Dep20ReportQuery, m_yearBox->currentIndex() >= 0 &&
+                                                                    m_quarterBox->currentIndex() >= 0 &&
+                                                                    m_officeBox->currentIndex() >= 0);
     m_viewer->setReport(Dep20Report().PrintToDevices());
     m_renderedFor = shownChoices();
 }

@@ -12,6 +12,8 @@ class QToolButton;
 
 namespace quorvel {
 
+class QuarterClosingBar;
+
 // "20% Development": year, quarter and office choice and the report's
 // preview with its bar for paging, zooming, printing and saving as PDF.
 class TReport20_frames final : public TCustomInfoFrame
@@ -83,6 +85,7 @@ private:
     QToolButton* m_savePdfButton = nullptr;
     QToolButton* m_exportButton = nullptr;
     ReportViewer* m_viewer = nullptr;
+    QuarterClosingBar* m_closingBar = nullptr; // closed or not, above the preview
 };
 
 } // namespace quorvel

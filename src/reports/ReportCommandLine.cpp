@@ -4,6 +4,7 @@
 #include "DataConn.h"
 #include "Dep20Report.h"
 #include "Errors.h"
+#include "QuarterClosing.h"
 #include "Report20Rules.h"
 #include "ReportPdf.h"
 
@@ -99,6 +100,13 @@ int ReportCommandLine::run(const QStringList& arguments, const QString& defaultI
         Report20Rules::setQuarterParam(quarterText);
         Report20Rules::setOfficeParam(*officeid);
         Report20Rules::openReportQuery();
+        // A closed quarter whose rows were changed around the program still
+        // prints what is stored, but says so.
+        const QuarterChoice closedChoice{yearText.toInt(), quarterText, officeid->toLongLong()};
+        std::optional<QuarterClosingState> closedState;
+        if (QuarterClosing::prove(dataCon, closedChoice, dataCon.Dep20ReportQuery->result(), &closedState) ==
+            QuarterClosing::Proof::Differs)
+            printErr(QuarterClosing::differsText(closedChoice, *closedState));
         Dep20Report().ppLabel3 = caption;
         const auto document = Dep20Report().PrintToDevices();
         ConsoleProgress progress(QStringLiteral("Writing…"));

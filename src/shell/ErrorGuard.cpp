@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "MessageBoxes.h"
+#include "QuarterLock.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -39,6 +40,9 @@ QString tooLongField(QWidget* parent, int length)
 DbErrorText explainDbError(const DbError& e, QWidget* parent)
 {
     const QString state = e.sqlState();
+    // A closed quarter's refusal is already the sentence to show.
+    if (QuarterLock::isClosedError(e))
+        return {QuarterLock::closedText(e), e.text()};
     if (state == QLatin1String("22001")) {
         static const QRegularExpression length(QStringLiteral("varying\\((\\d+)\\)"));
         const auto m = length.match(e.text());

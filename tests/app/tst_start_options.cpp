@@ -78,6 +78,15 @@ private slots:
                                 << "";
         QTest::newRow("report=") << QStringList{"--report-pdf=r.pdf"} << A::Report << ""
                                  << "";
+        QTest::newRow("close a quarter")
+            << QStringList{"--close-quarter", "--year", "2025", "--user", "chief"} << A::Quarter << ""
+            << "";
+        QTest::newRow("reopen a quarter")
+            << QStringList{"--reopen-quarter", "--reason", "why"} << A::Quarter << ""
+            << "";
+        QTest::newRow("closing after -- is the window's")
+            << QStringList{"--", "--close-quarter"} << A::Window << ""
+            << "";
         QTest::newRow("unknown option") << QStringList{"--bogus"} << A::Invalid << ""
                                         << "'--bogus'";
         QTest::newRow("unknown short option") << QStringList{"-x"} << A::Invalid << ""

@@ -419,9 +419,13 @@ void TestChangeHistory::schemaRunsAgain()
     d.exec(QStringLiteral("INSERT INTO offices (off_name) VALUES ('Library')"));
     db.run(readFile(sourceDir() + QStringLiteral("/src/data/schema.sql")));
     d.exec(QStringLiteral("UPDATE offices SET off_short = 'LIB'"));
-    // One trigger per event, no duplicates after the second run.
+    // One trigger per event, no duplicates after the second run. (Counted by
+    // their names: other blocks of the schema have triggers of their own.)
     QCOMPARE(scalar(d, QStringLiteral("SELECT count(*) FROM change_history")), 2);
-    QCOMPARE(scalar(d, QStringLiteral("SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal")), 10);
+    QCOMPARE(scalar(d, QStringLiteral("SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal AND "
+                                      "(tgname ~ '_history_(ins|upd|del)$' OR "
+                                      "tgname = 'change_history_append_only')")),
+             10);
 }
 
 void TestChangeHistory::programOfficeReadsByName()

@@ -1,0 +1,192 @@
+#include "QuarterCommandLine.h"
+
+#include "DataConn.h"
+#include "Errors.h"
+#include "QuarterClosing.h"
+#include "QuarterLock.h"
+#include "Report20Rules.h"
+#include "SignIn.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace quorvel {
+
+namespace {
+
+class UsageError final : public QuorvelError
+{
+public:
+    using QuorvelError::QuorvelError;
+};
+
+void printErr(const QString& text)
+{
+    std::fprintf(stderr, "quorvel_System: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// One line from standard input; on a terminal it asks and does not echo.
+QString readPassword()
+{
+    const bool terminal = isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal) {
+        std::fputs("Password: ", stderr);
+        std::fflush(stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+} // namespace
+
+bool QuarterCommandLine::requested(const QStringList& arguments)
+{
+    for (const QString& a : arguments) {
+        if (a == QLatin1String("--"))
+            break;
+        if (a == QLatin1String("--close-quarter") || a == QLatin1String("--reopen-quarter"))
+            return true;
+    }
+    return false;
+}
+
+int QuarterCommandLine::run(const QStringList& arguments, const QString& defaultIni)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption close(QStringLiteral("close-quarter"), QStringLiteral("Close the quarter."));
+    const QCommandLineOption reopen(QStringLiteral("reopen-quarter"), QStringLiteral("Reopen the quarter."));
+    const QCommandLineOption year(QStringLiteral("year"), QStringLiteral("Year, e.g. 2025."),
+                                  QStringLiteral("YEAR"));
+    const QCommandLineOption quarter(QStringLiteral("quarter"),
+                                     QStringLiteral("\"1 Quarter\" ... \"4 Quarter\"."),
+                                     QStringLiteral("QUARTER"));
+    const QCommandLineOption office(QStringLiteral("office"), QStringLiteral("Implementing office name."),
+                                    QStringLiteral("OFFICE"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User name of a level-1 account."),
+                                  QStringLiteral("NAME"));
+    const QCommandLineOption reason(QStringLiteral("reason"), QStringLiteral("Why the quarter is reopened."),
+                                    QStringLiteral("TEXT"));
+    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Settings file."),
+                                 QStringLiteral("PATH"), defaultIni);
+    parser.addOptions({close, reopen, year, quarter, office, user, reason, ini});
+
+    try {
+        if (!parser.parse(arguments))
+            throw UsageError(parser.errorText());
+        if (!parser.positionalArguments().isEmpty())
+            throw UsageError(
+                QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
+        const bool closing = parser.isSet(close);
+        if (closing == parser.isSet(reopen))
+            throw UsageError(QStringLiteral("Give either --close-quarter or --reopen-quarter."));
+        for (const QCommandLineOption* o : {&year, &quarter, &office, &user})
+            if (!parser.isSet(*o) || parser.value(*o).isEmpty())
+                throw UsageError(QStringLiteral("Missing --%1.").arg(o->names().first()));
+        if (closing && parser.isSet(reason))
+            throw UsageError(QStringLiteral("--reason belongs to --reopen-quarter."));
+        if (!closing && parser.value(reason).trimmed().isEmpty())
+            throw UsageError(QStringLiteral("Reopening needs --reason with the reason typed out."));
+
+        const QString yearText = parser.value(year);
+        static const QRegularExpression fourDigits(
+            QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
+        if (!fourDigits.match(yearText).hasMatch() || yearText.toInt() < 1)
+            throw UsageError(QStringLiteral("The year \"%1\" is not a four-digit year.").arg(yearText));
+        const QString quarterText = parser.value(quarter);
+        if (!Report20Rules::quarters().contains(quarterText))
+            throw UsageError(QStringLiteral("The quarter \"%1\" is not one of \"%2\".")
+                                 .arg(quarterText, Report20Rules::quarters().join(QStringLiteral("\", \""))));
+
+        const QByteArray fromEnvironment = qgetenv("QUORVEL_PASSWORD");
+        const QString password = qEnvironmentVariableIsSet("QUORVEL_PASSWORD")
+                                     ? QString::fromLocal8Bit(fromEnvironment)
+                                     : readPassword();
+
+        TDataCon dataCon;
+        TDataCon* const previous = DataCon;
+        DataCon = &dataCon;
+        struct Restore
+        {
+            TDataCon* previous;
+            ~Restore() { DataCon = previous; }
+        } restore{previous};
+        dataCon.setReconnectNotice([](bool reconnecting) {
+            if (reconnecting)
+                printErr(QStringLiteral("Reconnecting to the database…"));
+        });
+        dataCon.connectFromSettings(parser.value(ini));
+
+        // The sign-in's own check; it also names the user on the connection,
+        // so the closing and the history record who acted.
+        const std::optional<SignIn::Account> account = SignIn().findAccount(parser.value(user), password);
+        if (!account)
+            throw QuorvelError(QStringLiteral("The user name or password is not correct."));
+        if (account->activate_status != 1)
+            throw QuorvelError(
+                QStringLiteral("The account \"%1\" is not activated.").arg(parser.value(user)));
+
+        const std::optional<QString> officeid = Report20Rules::officeIdFor(parser.value(office));
+        if (!officeid)
+            throw QuorvelError(QStringLiteral("No office is named \"%1\".").arg(parser.value(office)));
+        const QuarterChoice choice{yearText.toInt(), quarterText, officeid->toLongLong()};
+
+        const QuarterClosing::Outcome outcome =
+            closing ? QuarterClosing::close(dataCon, choice, account->officeid)
+                    : QuarterClosing::reopen(dataCon, choice, account->officeid, parser.value(reason));
+        if (outcome != QuarterClosing::Outcome::Done)
+            throw QuorvelError(QuarterClosing::outcomeText(outcome));
+
+        const QString sentence =
+            dataCon
+                .exec(QStringLiteral("SELECT quorvel_closed_quarter_text($1, $2, $3) AS t"),
+                      {choice.year, choice.quarter, choice.officeid})
+                .text(QStringLiteral("t"));
+        const std::optional<QuarterClosingState> state = QuarterClosing::closing(dataCon, choice);
+        if (closing && state)
+            std::printf("%s %s. Fingerprint %s\n", sentence.toLocal8Bit().constData(),
+                        QuarterClosing::closedText(*state).toLocal8Bit().constData(),
+                        state->fingerprint.toLocal8Bit().constData());
+        else
+            std::printf("%s\n",
+                        QString(sentence)
+                            .replace(QLatin1String(" is closed for "), QLatin1String(" is reopened for "))
+                            .toLocal8Bit()
+                            .constData());
+        std::fflush(stdout);
+        return 0;
+    } catch (const UsageError& e) {
+        printErr(e.text());
+        printErr(QStringLiteral("usage: quorvel_System --close-quarter --year YEAR --quarter \"N Quarter\" "
+                                "--office \"OFFICE NAME\" --user NAME [--ini PATH]"));
+        printErr(QStringLiteral("   or: quorvel_System --reopen-quarter --year YEAR --quarter \"N Quarter\" "
+                                "--office \"OFFICE NAME\" --user NAME --reason TEXT [--ini PATH]"));
+        return 2;
+    } catch (const DbError& e) {
+        printErr(QuarterLock::isClosedError(e) ? QuarterLock::closedText(e) : e.text());
+    } catch (const QuorvelError& e) {
+        printErr(e.text());
+    } catch (const std::exception& e) {
+        printErr(QString::fromLocal8Bit(e.what()));
+    }
+    return 1;
+}
+
+} // namespace quorvel
