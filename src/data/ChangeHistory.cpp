@@ -24,8 +24,9 @@ const QString kLinesSql = QStringLiteral(
     "CASE WHEN jsonb_typeof(h.changes -> 'title_dev') = 'string' THEN h.changes ->> 'title_dev' "
     "ELSE h.changes -> 'title_dev' ->> 'new' END AS title "
     "FROM change_history h "
-    "LEFT JOIN LATERAL (SELECT key, value FROM jsonb_each(coalesce(h.changes, '{}'::jsonb)) "
-    "UNION ALL SELECT NULL, NULL WHERE h.note IS NOT NULL) e ON true ");
+    "LEFT JOIN LATERAL (SELECT key, value FROM jsonb_each(CASE WHEN h.kind = 'row' "
+    "THEN coalesce(h.changes, '{}'::jsonb) ELSE '{}'::jsonb END) "
+    "UNION ALL SELECT NULL, NULL WHERE h.note IS NOT NULL OR h.kind <> 'row') e ON true ");
 
 // Column order of the forms, so a change reads top to bottom as they do.
 const QStringList kOrder = {
@@ -96,7 +97,13 @@ std::vector<HistoryLine> readLines(TDataCon& con, const QString& where, const QV
         l.quarterRow = (quarter + QLatin1Char(' ') + year).trimmed();
         l.action = r.text(i, QStringLiteral("action"));
         const QString column = r.text(i, QStringLiteral("field"));
-        if (column.isEmpty()) {
+        if (l.table == QLatin1String("quarter_closings")) {
+            // A closing or reopening of the office's quarter reads as one sentence.
+            const QString reason = r.text(i, QStringLiteral("note"));
+            l.note = l.quarterRow + (l.action == QLatin1String("reopened")
+                                         ? QStringLiteral(" reopened: ") + reason
+                                         : QStringLiteral(" closed"));
+        } else if (column.isEmpty()) {
             l.note = r.text(i, QStringLiteral("note"));
         } else {
             l.field = ChangeHistory::caption(l.table, column);
@@ -142,7 +149,9 @@ std::vector<HistoryLine> ChangeHistory::forChain(TDataCon& con, qint64 chain)
 std::vector<HistoryLine> ChangeHistory::forOffice(TDataCon& con, qint64 officeid)
 {
     return readLines(
-        con, QStringLiteral("WHERE h.table_name = 'offices' AND coalesce(h.chain_id, h.row_key) = $1"),
+        con,
+        QStringLiteral("WHERE (h.table_name = 'offices' AND coalesce(h.chain_id, h.row_key) = $1) "
+                       "OR (h.table_name = 'quarter_closings' AND h.officeid = $1)"),
         {officeid});
 }
 

@@ -19,6 +19,8 @@ QString actionText(const HistoryLine& l)
         return QStringLiteral("added");
     if (l.action == QLatin1String("deleted"))
         return QStringLiteral("deleted");
+    if (l.action == QLatin1String("closed") || l.action == QLatin1String("reopened"))
+        return l.action;
     return QStringLiteral("changed");
 }
 

@@ -3,6 +3,7 @@
 // into open quarters, the year roll-over), the history of closings, and the
 // fingerprint that tells a change made around the program.
 #include "ChainRules.h"
+#include "ChangeHistory.h"
 #include "DataConn.h"
 #include "DbFixture.h"
 #include "ErrorGuard.h"
@@ -304,6 +305,12 @@ private slots:
                                     "FROM quarter_closings"));
         QCOMPARE(stored.text(QStringLiteral("reopened_by")), QStringLiteral("auditor"));
         QCOMPARE(stored.text(QStringLiteral("reopen_reason")), reason);
+        // The office's history window reads both, newest first.
+        QStringList seen;
+        for (const HistoryLine& l : ChangeHistory::forOffice(con, kQ3.officeid))
+            seen << l.action + QStringLiteral(" | ") + l.changeText();
+        QCOMPARE(seen.mid(0, 2), QStringList({QStringLiteral("reopened | 3 Quarter 2025 reopened: ") + reason,
+                                              QStringLiteral("closed | 3 Quarter 2025 closed")}));
 
         // Open again: the correction goes in, and closing again takes a new fingerprint.
         con.exec(QStringLiteral("UPDATE dev_prog SET appropriation = 150 WHERE dev_progid = 10"));
