@@ -154,9 +154,16 @@ SaveOutcome StatusSave::save(const StatusContext& ctx, const StatusInput& in)
             const QVariant chain = row.isNull(QStringLiteral("devs_progid"))
                                        ? QVariant()
                                        : QVariant(row.text(QStringLiteral("devs_progid")));
-            DataCon->exec(QStringLiteral("SELECT dev_progid FROM dev_prog WHERE dev_progid = $1 OR "
-                                         "devs_progid = $2 ORDER BY dev_progid FOR UPDATE"),
-                          {ctx.ids, chain});
+            // A row in a chain is one of the chain's rows; walked in key order
+            // along the chain's index (an OR of both keys would be sorted, and
+            // with sorting off the server walks the whole table instead).
+            if (chain.isNull())
+                DataCon->exec(QStringLiteral("SELECT dev_progid FROM dev_prog WHERE dev_progid = $1 FOR UPDATE"),
+                              {ctx.ids});
+            else
+                DataCon->exec(QStringLiteral("SELECT dev_progid FROM dev_prog WHERE devs_progid = $1 "
+                                             "ORDER BY devs_progid, dev_progid FOR UPDATE"),
+                              {chain});
             const DbResult now = DataCon->exec(stored, {ctx.ids});
             const bool same = !now.isEmpty() && now.isNull(QStringLiteral("devs_progid")) == chain.isNull() &&
                               now.text(QStringLiteral("devs_progid")) == chain.toString();
