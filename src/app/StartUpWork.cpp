@@ -4,10 +4,11 @@
 #include "IniFiles.h"
 
 #include <QDir>
-#include <QMutex>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QMutex>
 #include <QProcess>
+#include <QWaitCondition>
 
 namespace quorvel {
 
@@ -44,12 +45,15 @@ StartUpStatements startUpStatements(TDataCon& data, const QString* currentversio
     return s;
 }
 
-// Results fetched with the connection, waiting for the start-up window.
+// Results fetched right after the connection, waiting for the start-up
+// window; while the fetch is in flight the window's work waits for it.
 struct FetchedAhead
 {
     QMutex mutex;
+    QWaitCondition done;
     const TDataCon* data = nullptr;
     QString currentversion;
+    bool inFlight = false;
     std::vector<DbResult> results;
 };
 
@@ -64,8 +68,9 @@ bool takeFetchedAhead(TDataCon& data, const QString& currentversion, size_t coun
 {
     FetchedAhead& f = fetchedAhead();
     QMutexLocker lock(&f.mutex);
-    const bool fits =
-        f.data == &data && f.currentversion == currentversion && f.results.size() == count;
+    while (f.inFlight && f.data == &data)
+        f.done.wait(&f.mutex);
+    const bool fits = f.data == &data && f.currentversion == currentversion && f.results.size() == count;
     if (fits)
         results = std::move(f.results);
     f.data = nullptr;
@@ -110,15 +115,45 @@ void StartUpWork::warmUp(TDataCon& data, const std::function<void(const QString&
     runStartUpPipeline(data, progress, nullptr);
 }
 
-void StartUpWork::fetchAhead(TDataCon& data, const QString& currentversion)
+void StartUpWork::beginFetchAhead(TDataCon& data, const QString& currentversion)
 {
-    const StartUpStatements s = startUpStatements(data, &currentversion);
-    std::vector<DbResult> results = data.execPipeline(s.statements, {});
     FetchedAhead& f = fetchedAhead();
     QMutexLocker lock(&f.mutex);
     f.data = &data;
     f.currentversion = currentversion;
-    f.results = std::move(results);
+    f.inFlight = true;
+    f.results.clear();
+}
+
+void StartUpWork::fetchAhead(TDataCon& data, const QString& currentversion)
+{
+    FetchedAhead& f = fetchedAhead();
+    {
+        QMutexLocker lock(&f.mutex);
+        if (!(f.inFlight && f.data == &data && f.currentversion == currentversion)) {
+            f.data = &data;
+            f.currentversion = currentversion;
+            f.inFlight = true;
+            f.results.clear();
+        }
+    }
+    std::vector<DbResult> results;
+    // Whatever happens, nobody is left waiting: a failed fetch leaves no
+    // results, and the start-up window runs the statements itself.
+    struct Finish
+    {
+        FetchedAhead& f;
+        std::vector<DbResult>& results;
+        ~Finish()
+        {
+            QMutexLocker lock(&f.mutex);
+            f.results = std::move(results);
+            f.inFlight = false;
+            f.done.wakeAll();
+        }
+    } finish{f, results};
+    const StartUpStatements s = startUpStatements(data, &currentversion);
+    results = data.execPipeline(s.statements, {});
 }
 
 QString StartUpWork::warmUpAndFindUpdate(TDataCon& data, const QString& currentversion,

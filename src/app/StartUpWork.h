@@ -37,9 +37,11 @@ public:
     static void warmUp(TDataCon& data, const std::function<void(const QString&)>& progress);
 
     // The warm-up and the update check's statements sent right after the
-    // connection, while the start-up window is being built: their results
-    // wait for warmUpAndFindUpdate with the same data module and version,
-    // which then needs no round trip of its own.
+    // connection: their results wait for warmUpAndFindUpdate with the same
+    // data module and version, which then needs no round trip of its own
+    // (and waits for a fetch still in flight). beginFetchAhead marks the
+    // fetch as coming before it is started on another thread.
+    static void beginFetchAhead(TDataCon& data, const QString& currentversion);
     static void fetchAhead(TDataCon& data, const QString& currentversion);
 
     // The warm-up followed by the update check's statement, all in the same

@@ -4,6 +4,7 @@
 #include "Child.h"
 #include "DataConn.h"
 #include "DbFixture.h"
+#include "Errors.h"
 #include "IniFiles.h"
 #include "Login_form.h"
 #include "MessageBoxes.h"
@@ -15,12 +16,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLocalServer>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QtConcurrent>
 #include <QtTest>
+#include <atomic>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -195,6 +199,48 @@ private slots:
         StartUpWork::fetchAhead(*db.data(), QStringLiteral("1.0.0"));
         QCOMPARE(StartUpWork::warmUpAndFindUpdate(*db.data(), QStringLiteral("1.0.5"), {}),
                  QStringLiteral("1.1.0")); // another version: asked afresh
+    }
+
+    // A larger register shows the start-up window before the fetch is back:
+    // its work then waits for that fetch instead of sending the statements
+    // a second time, and a failed fetch leaves it to run them itself.
+    void warmUpWaitsForAFetchInFlight()
+    {
+        DbFixture db;
+        publish(db, {QStringLiteral("1.0.0"), QStringLiteral("1.1.0")});
+        TDataCon& data = *db.data();
+        StartUpWork::beginFetchAhead(data, QStringLiteral("1.0.0"));
+        QElapsedTimer clock;
+        clock.start();
+        QFuture<void> fetch = QtConcurrent::run([&data] {
+            QThread::msleep(300);
+            StartUpWork::fetchAhead(data, QStringLiteral("1.0.0"));
+        });
+        QStringList seen;
+        QCOMPARE(StartUpWork::warmUpAndFindUpdate(data, QStringLiteral("1.0.0"),
+                                                  [&](const QString& t) { seen << t; }),
+                 QStringLiteral("1.1.0"));
+        QVERIFY2(clock.elapsed() >= 300, "the warm-up did not wait for the fetch in flight");
+        QCOMPARE(seen, expectedProgress());
+        fetch.waitForFinished();
+
+        db.run(QStringLiteral("ALTER TABLE ops_update RENAME TO ops_update_away"));
+        StartUpWork::beginFetchAhead(data, QStringLiteral("1.0.0"));
+        std::atomic<bool> fetchFailed{false};
+        fetch = QtConcurrent::run([&data, &fetchFailed] {
+            try {
+                StartUpWork::fetchAhead(data, QStringLiteral("1.0.0"));
+            } catch (const DbError&) {
+                fetchFailed = true;
+            }
+        });
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 StartUpWork::warmUpAndFindUpdate(data, QStringLiteral("1.0.0"), {}));
+        fetch.waitForFinished();
+        QVERIFY(fetchFailed);
+        db.run(QStringLiteral("ALTER TABLE ops_update_away RENAME TO ops_update"));
+        QCOMPARE(StartUpWork::warmUpAndFindUpdate(data, QStringLiteral("1.0.0"), {}),
+                 QStringLiteral("1.1.0"));
     }
 
     // Shown modally: the progress reaches the label on this thread, the
