@@ -1,5 +1,6 @@
 #include "ExportCommandLine.h"
 
+#include "CommandLineSupport.h"
 #include "ConsoleProgress.h"
 #include "DataConn.h"
 #include "Errors.h"
@@ -10,25 +11,12 @@
 
 #include <QCommandLineParser>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <cstdio>
 #include <optional>
 
 namespace quorvel {
 
 namespace {
-
-class UsageError final : public QuorvelError
-{
-public:
-    using QuorvelError::QuorvelError;
-};
-
-void printErr(const QString& text)
-{
-    std::fprintf(stderr, "quorvel_System: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
 
 const char* const kUsage =
     "usage: quorvel_System --export FILE.xlsx|FILE.csv --year YEAR --quarter \"N Quarter\" --office \"OFFICE "
@@ -56,21 +44,17 @@ int ExportCommandLine::run(const QStringList& arguments, const QString& defaultI
     parser.addOptions({reportFile, listFile, year, quarter, office, all, ini});
 
     try {
-        if (!parser.parse(arguments))
-            throw UsageError(parser.errorText());
-        if (!parser.positionalArguments().isEmpty())
-            throw UsageError(
-                QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
+        cli::parse(parser, arguments);
         const bool list = parser.isSet(listFile);
         if (list == parser.isSet(reportFile))
-            throw UsageError(QStringLiteral("Give either --export or --export-list."));
+            throw cli::UsageError(QStringLiteral("Give either --export or --export-list."));
         const QString fileName = parser.value(list ? listFile : reportFile);
         if (fileName.isEmpty())
-            throw UsageError(QStringLiteral("Missing the file name."));
+            throw cli::UsageError(QStringLiteral("Missing the file name."));
         try {
             exportFormatFor(fileName); // .xlsx or .csv, before anything else happens
         } catch (const ExportWriteError& e) {
-            throw UsageError(e.text());
+            throw cli::UsageError(e.text());
         }
 
         QString yearText;
@@ -78,41 +62,23 @@ int ExportCommandLine::run(const QStringList& arguments, const QString& defaultI
         if (list) {
             for (const QCommandLineOption* o : {&year, &quarter})
                 if (parser.isSet(*o))
-                    throw UsageError(QStringLiteral("--%1 belongs to --export.").arg(o->names().first()));
+                    throw cli::UsageError(QStringLiteral("--%1 belongs to --export.").arg(o->names().first()));
             if (parser.isSet(all) == (parser.isSet(office) && !parser.value(office).isEmpty()))
-                throw UsageError(QStringLiteral("Give either --office or --all."));
+                throw cli::UsageError(QStringLiteral("Give either --office or --all."));
         } else {
             if (parser.isSet(all))
-                throw UsageError(QStringLiteral("--all belongs to --export-list."));
+                throw cli::UsageError(QStringLiteral("--all belongs to --export-list."));
             for (const QCommandLineOption* o : {&year, &quarter, &office})
                 if (!parser.isSet(*o) || parser.value(*o).isEmpty())
-                    throw UsageError(QStringLiteral("Missing --%1.").arg(o->names().first()));
+                    throw cli::UsageError(QStringLiteral("Missing --%1.").arg(o->names().first()));
             yearText = parser.value(year);
-            static const QRegularExpression fourDigits(
-                QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
-            if (!fourDigits.match(yearText).hasMatch() || yearText.toInt() < 1)
-                throw UsageError(QStringLiteral("The year \"%1\" is not a four-digit year.").arg(yearText));
+            cli::checkYear(yearText);
             quarterText = parser.value(quarter);
-            if (!Report20Rules::quarters().contains(quarterText))
-                throw UsageError(
-                    QStringLiteral("The quarter \"%1\" is not one of \"%2\".")
-                        .arg(quarterText, Report20Rules::quarters().join(QStringLiteral("\", \""))));
+            cli::checkQuarter(quarterText);
         }
 
-        TDataCon dataCon;
-        TDataCon* const previous = DataCon;
-        DataCon = &dataCon;
-        struct Restore
-        {
-            TDataCon* previous;
-            ~Restore() { DataCon = previous; }
-        } restore{previous};
-        dataCon.setReconnectNotice([](bool reconnecting) {
-            if (reconnecting)
-                printErr(QStringLiteral("Reconnecting to the database…"));
-        });
-        dataCon.connectFromSettings(parser.value(ini));
-
+        cli::Connection connection(parser.value(ini));
+        TDataCon& dataCon = connection.data();
         std::optional<QString> officeid;
         QString officeName;
         if (!parser.isSet(all)) {
@@ -151,16 +117,16 @@ int ExportCommandLine::run(const QStringList& arguments, const QString& defaultI
             throw QuorvelError(QStringLiteral("Cancelled; \"%1\" was not written.").arg(fileName));
         std::printf("Wrote %d row(s) to %s\n", rows.rowCount(), fileName.toLocal8Bit().constData());
         return 0;
-    } catch (const UsageError& e) {
-        printErr(e.text());
+    } catch (const cli::UsageError& e) {
+        cli::printError(e.text());
         std::fprintf(stderr, "%s\n", kUsage);
         return 2;
     } catch (const ExportWriteError& e) {
-        printErr(e.text());
+        cli::printError(e.text());
     } catch (const QuorvelError& e) {
-        printErr(e.text());
+        cli::printError(e.text());
     } catch (const std::exception& e) {
-        printErr(QString::fromLocal8Bit(e.what()));
+        cli::printError(QString::fromLocal8Bit(e.what()));
     }
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "QuarterCommandLine.h"
 
+#include "CommandLineSupport.h"
 #include "DataConn.h"
 #include "Errors.h"
 #include "QuarterClosing.h"
@@ -8,7 +9,6 @@
 #include "SignIn.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -18,18 +18,6 @@
 namespace quorvel {
 
 namespace {
-
-class UsageError final : public QuorvelError
-{
-public:
-    using QuorvelError::QuorvelError;
-};
-
-void printErr(const QString& text)
-{
-    std::fprintf(stderr, "quorvel_System: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
 
 // One line from standard input; on a terminal it asks and does not echo.
 QString readPassword()
@@ -89,51 +77,30 @@ int QuarterCommandLine::run(const QStringList& arguments, const QString& default
     parser.addOptions({close, reopen, year, quarter, office, user, reason, ini});
 
     try {
-        if (!parser.parse(arguments))
-            throw UsageError(parser.errorText());
-        if (!parser.positionalArguments().isEmpty())
-            throw UsageError(
-                QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
+        cli::parse(parser, arguments);
         const bool closing = parser.isSet(close);
         if (closing == parser.isSet(reopen))
-            throw UsageError(QStringLiteral("Give either --close-quarter or --reopen-quarter."));
+            throw cli::UsageError(QStringLiteral("Give either --close-quarter or --reopen-quarter."));
         for (const QCommandLineOption* o : {&year, &quarter, &office, &user})
             if (!parser.isSet(*o) || parser.value(*o).isEmpty())
-                throw UsageError(QStringLiteral("Missing --%1.").arg(o->names().first()));
+                throw cli::UsageError(QStringLiteral("Missing --%1.").arg(o->names().first()));
         if (closing && parser.isSet(reason))
-            throw UsageError(QStringLiteral("--reason belongs to --reopen-quarter."));
+            throw cli::UsageError(QStringLiteral("--reason belongs to --reopen-quarter."));
         if (!closing && parser.value(reason).trimmed().isEmpty())
-            throw UsageError(QStringLiteral("Reopening needs --reason with the reason typed out."));
+            throw cli::UsageError(QStringLiteral("Reopening needs --reason with the reason typed out."));
 
         const QString yearText = parser.value(year);
-        static const QRegularExpression fourDigits(
-            QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
-        if (!fourDigits.match(yearText).hasMatch() || yearText.toInt() < 1)
-            throw UsageError(QStringLiteral("The year \"%1\" is not a four-digit year.").arg(yearText));
+        cli::checkYear(yearText);
         const QString quarterText = parser.value(quarter);
-        if (!Report20Rules::quarters().contains(quarterText))
-            throw UsageError(QStringLiteral("The quarter \"%1\" is not one of \"%2\".")
-                                 .arg(quarterText, Report20Rules::quarters().join(QStringLiteral("\", \""))));
+        cli::checkQuarter(quarterText);
 
         const QByteArray fromEnvironment = qgetenv("QUORVEL_PASSWORD");
         const QString password = qEnvironmentVariableIsSet("QUORVEL_PASSWORD")
                                      ? QString::fromLocal8Bit(fromEnvironment)
                                      : readPassword();
 
-        TDataCon dataCon;
-        TDataCon* const previous = DataCon;
-        DataCon = &dataCon;
-        struct Restore
-        {
-            TDataCon* previous;
-            ~Restore() { DataCon = previous; }
-        } restore{previous};
-        dataCon.setReconnectNotice([](bool reconnecting) {
-            if (reconnecting)
-                printErr(QStringLiteral("Reconnecting to the database…"));
-        });
-        dataCon.connectFromSettings(parser.value(ini));
-
+        cli::Connection connection(parser.value(ini));
+        TDataCon& dataCon = connection.data();
         // The sign-in's own check; it also names the user on the connection,
         // so the closing and the history record who acted.
         const std::optional<SignIn::Account> account = SignIn().findAccount(parser.value(user), password);
@@ -172,19 +139,19 @@ int QuarterCommandLine::run(const QStringList& arguments, const QString& default
                             .constData());
         std::fflush(stdout);
         return 0;
-    } catch (const UsageError& e) {
-        printErr(e.text());
-        printErr(QStringLiteral("usage: quorvel_System --close-quarter --year YEAR --quarter \"N Quarter\" "
+    } catch (const cli::UsageError& e) {
+        cli::printError(e.text());
+        cli::printError(QStringLiteral("usage: quorvel_System --close-quarter --year YEAR --quarter \"N Quarter\" "
                                 "--office \"OFFICE NAME\" --user NAME [--ini PATH]"));
-        printErr(QStringLiteral("   or: quorvel_System --reopen-quarter --year YEAR --quarter \"N Quarter\" "
+        cli::printError(QStringLiteral("   or: quorvel_System --reopen-quarter --year YEAR --quarter \"N Quarter\" "
                                 "--office \"OFFICE NAME\" --user NAME --reason TEXT [--ini PATH]"));
         return 2;
     } catch (const DbError& e) {
-        printErr(QuarterLock::isClosedError(e) ? QuarterLock::closedText(e) : e.text());
+        cli::printError(QuarterLock::isClosedError(e) ? QuarterLock::closedText(e) : e.text());
     } catch (const QuorvelError& e) {
-        printErr(e.text());
+        cli::printError(e.text());
     } catch (const std::exception& e) {
-        printErr(QString::fromLocal8Bit(e.what()));
+        cli::printError(QString::fromLocal8Bit(e.what()));
     }
     return 1;
 }

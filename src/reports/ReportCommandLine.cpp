@@ -1,5 +1,6 @@
 #include "ReportCommandLine.h"
 
+#include "CommandLineSupport.h"
 #include "ConsoleProgress.h"
 #include "DataConn.h"
 #include "Dep20Report.h"
@@ -9,27 +10,10 @@
 #include "ReportPdf.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
 #include <cstdio>
 #include <cstring>
 
 namespace quorvel {
-
-namespace {
-
-class UsageError final : public QuorvelError
-{
-public:
-    using QuorvelError::QuorvelError;
-};
-
-void printErr(const QString& text)
-{
-    std::fprintf(stderr, "quorvel_System: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
-
-} // namespace
 
 bool ReportCommandLine::requested(int argc, char** argv)
 {
@@ -56,42 +40,16 @@ int ReportCommandLine::run(const QStringList& arguments, const QString& defaultI
     parser.addOptions({pdf, year, quarter, office, ini});
 
     try {
-        if (!parser.parse(arguments))
-            throw UsageError(parser.errorText());
-        if (!parser.positionalArguments().isEmpty())
-            throw UsageError(
-                QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
-        for (const QCommandLineOption* o : {&pdf, &year, &quarter, &office})
-            if (!parser.isSet(*o) || parser.value(*o).isEmpty())
-                throw UsageError(QStringLiteral("Missing --%1.").arg(o->names().first()));
-
+        cli::parse(parser, arguments, {&pdf, &year, &quarter, &office});
         const QString fileName = parser.value(pdf);
         const QString yearText = parser.value(year);
-        // Anchored at the very end: "$" alone would let a final line break through.
-        static const QRegularExpression fourDigits(
-            QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
-        if (!fourDigits.match(yearText).hasMatch() || yearText.toInt() < 1)
-            throw UsageError(QStringLiteral("The year \"%1\" is not a four-digit year.").arg(yearText));
+        cli::checkYear(yearText);
         const QString quarterText = parser.value(quarter);
+        cli::checkQuarter(quarterText);
         const QString caption = Report20Rules::quarterCaption(quarterText, yearText);
-        if (caption.isEmpty())
-            throw UsageError(QStringLiteral("The quarter \"%1\" is not one of \"%2\".")
-                                 .arg(quarterText, Report20Rules::quarters().join(QStringLiteral("\", \""))));
 
-        TDataCon dataCon;
-        TDataCon* const previous = DataCon;
-        DataCon = &dataCon;
-        struct Restore
-        {
-            TDataCon* previous;
-            ~Restore() { DataCon = previous; }
-        } restore{previous};
-
-        dataCon.setReconnectNotice([](bool reconnecting) {
-            if (reconnecting)
-                printErr(QStringLiteral("Reconnecting to the database…"));
-        });
-        dataCon.connectFromSettings(parser.value(ini));
+        cli::Connection connection(parser.value(ini));
+        TDataCon& dataCon = connection.data();
         const std::optional<QString> officeid = Report20Rules::officeIdFor(parser.value(office));
         if (!officeid)
             throw QuorvelError(QStringLiteral("No office is named \"%1\".").arg(parser.value(office)));
@@ -106,7 +64,7 @@ int ReportCommandLine::run(const QStringList& arguments, const QString& defaultI
         std::optional<QuarterClosingState> closedState;
         if (QuarterClosing::prove(dataCon, closedChoice, dataCon.Dep20ReportQuery->result(), &closedState) ==
             QuarterClosing::Proof::Differs)
-            printErr(QuarterClosing::differsText(closedChoice, *closedState));
+            cli::printError(QuarterClosing::differsText(closedChoice, *closedState));
         Dep20Report().ppLabel3 = caption;
         const auto document = Dep20Report().PrintToDevices();
         ConsoleProgress progress(QStringLiteral("Writing…"));
@@ -115,15 +73,15 @@ int ReportCommandLine::run(const QStringList& arguments, const QString& defaultI
         std::printf("Wrote %d page(s), %d row(s) to %s\n", document->pageCount(), document->rowCount(),
                     fileName.toLocal8Bit().constData());
         return 0;
-    } catch (const UsageError& e) {
-        printErr(e.text());
-        printErr(QStringLiteral("usage: quorvel_System --report-pdf FILE --year YEAR --quarter \"N Quarter\" "
+    } catch (const cli::UsageError& e) {
+        cli::printError(e.text());
+        cli::printError(QStringLiteral("usage: quorvel_System --report-pdf FILE --year YEAR --quarter \"N Quarter\" "
                                 "--office \"OFFICE NAME\" [--ini PATH]"));
         return 2;
     } catch (const QuorvelError& e) {
-        printErr(e.text());
+        cli::printError(e.text());
     } catch (const std::exception& e) {
-        printErr(QString::fromLocal8Bit(e.what()));
+        cli::printError(QString::fromLocal8Bit(e.what()));
     }
     return 1;
 }

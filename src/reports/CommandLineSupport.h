@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DataConn.h"
+#include "Errors.h"
+
+#include <QString>
+#include <initializer_list>
+
+class QCommandLineOption;
+class QCommandLineParser;
+
+namespace quorvel::cli {
+
+// A command line that cannot be followed: printed with the usage, exit code 2.
+class UsageError final : public QuorvelError
+{
+public:
+    using QuorvelError::QuorvelError;
+};
+
+// "quorvel_System: <text>" on stderr.
+void printError(const QString& text);
+
+// Parses `arguments`; a parse error, a stray positional argument, or one of
+// `required` missing or empty throws UsageError naming it.
+void parse(QCommandLineParser& parser, const QStringList& arguments,
+           std::initializer_list<const QCommandLineOption*> required = {});
+
+// Throws UsageError unless `year` is four digits.
+void checkYear(const QString& year);
+// Throws UsageError unless `quarter` is one of "1 Quarter" … "4 Quarter".
+void checkQuarter(const QString& quarter);
+
+// The command's own connection from the settings file, standing in as
+// DataCon for its lifetime; a bridged loss is told on stderr.
+class Connection final
+{
+public:
+    explicit Connection(const QString& iniPath);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    TDataCon& data() { return m_data; }
+
+private:
+    TDataCon m_data;
+    TDataCon* m_previous;
+};
+
+} // namespace quorvel::cli
