@@ -1,5 +1,6 @@
 #include "AddOff_Form.h"
 
+#include "BoldLabel.h"
 #include "ChangeHistory.h"
 
 #include "ButtonGuard.h"
@@ -21,19 +22,6 @@
 #include <QVBoxLayout>
 
 namespace quorvel {
-
-namespace {
-
-QLabel* boldLabel(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
-} // namespace
 
 TAddOff_Forms::TAddOff_Forms(QWidget* parent) : QDialog(parent)
 {

@@ -1,5 +1,6 @@
 #include "Dashboard_frame.h"
 
+#include "BoldLabel.h"
 #include "ButtonGuard.h"
 #include "DataConn.h"
 #include "ErrorGuard.h"
@@ -36,15 +37,6 @@
 namespace quorvel {
 
 namespace {
-
-QLabel* boldLabel(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
 
 QChartView* chartView(QWidget* parent, const QString& name, const QString& accessibleName)
 {

@@ -1,5 +1,6 @@
 #include "Report20_frame.h"
 
+#include "BoldLabel.h"
 #include "ButtonGuard.h"
 #include "DataConn.h"
 #include "Dep20Report.h"
@@ -31,15 +32,6 @@
 namespace quorvel {
 
 namespace {
-
-QLabel* boldLabel(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
 
 bool isCharacterKey(const QKeyEvent* key)
 {
