@@ -4,7 +4,6 @@
 #include "DataConn.h"
 #include "Errors.h"
 #include "QuarterClosing.h"
-#include "QuarterLock.h"
 #include "Report20Rules.h"
 #include "SignIn.h"
 
@@ -76,84 +75,75 @@ int QuarterCommandLine::run(const QStringList& arguments, const QString& default
                                  QStringLiteral("PATH"), defaultIni);
     parser.addOptions({close, reopen, year, quarter, office, user, reason, ini});
 
-    try {
-        cli::parse(parser, arguments);
-        const bool closing = parser.isSet(close);
-        if (closing == parser.isSet(reopen))
-            throw cli::UsageError(QStringLiteral("Give either --close-quarter or --reopen-quarter."));
-        for (const QCommandLineOption* o : {&year, &quarter, &office, &user})
-            if (!parser.isSet(*o) || parser.value(*o).isEmpty())
-                throw cli::UsageError(QStringLiteral("Missing --%1.").arg(o->names().first()));
-        if (closing && parser.isSet(reason))
-            throw cli::UsageError(QStringLiteral("--reason belongs to --reopen-quarter."));
-        if (!closing && parser.value(reason).trimmed().isEmpty())
-            throw cli::UsageError(QStringLiteral("Reopening needs --reason with the reason typed out."));
+    return cli::run(
+        [&] {
+            cli::parse(parser, arguments);
+            const bool closing = parser.isSet(close);
+            if (closing == parser.isSet(reopen))
+                throw cli::UsageError(QStringLiteral("Give either --close-quarter or --reopen-quarter."));
+            for (const QCommandLineOption* o : {&year, &quarter, &office, &user})
+                if (!parser.isSet(*o) || parser.value(*o).isEmpty())
+                    throw cli::UsageError(QStringLiteral("Missing --%1.").arg(o->names().first()));
+            if (closing && parser.isSet(reason))
+                throw cli::UsageError(QStringLiteral("--reason belongs to --reopen-quarter."));
+            if (!closing && parser.value(reason).trimmed().isEmpty())
+                throw cli::UsageError(QStringLiteral("Reopening needs --reason with the reason typed out."));
 
-        const QString yearText = parser.value(year);
-        cli::checkYear(yearText);
-        const QString quarterText = parser.value(quarter);
-        cli::checkQuarter(quarterText);
+            const QString yearText = parser.value(year);
+            cli::checkYear(yearText);
+            const QString quarterText = parser.value(quarter);
+            cli::checkQuarter(quarterText);
 
-        const QByteArray fromEnvironment = qgetenv("QUORVEL_PASSWORD");
-        const QString password = qEnvironmentVariableIsSet("QUORVEL_PASSWORD")
-                                     ? QString::fromLocal8Bit(fromEnvironment)
-                                     : readPassword();
+            const QByteArray fromEnvironment = qgetenv("QUORVEL_PASSWORD");
+            const QString password = qEnvironmentVariableIsSet("QUORVEL_PASSWORD")
+                                         ? QString::fromLocal8Bit(fromEnvironment)
+                                         : readPassword();
 
-        cli::Connection connection(parser.value(ini));
-        TDataCon& dataCon = connection.data();
-        // The sign-in's own check; it also names the user on the connection,
-        // so the closing and the history record who acted.
-        const std::optional<SignIn::Account> account = SignIn().findAccount(parser.value(user), password);
-        if (!account)
-            throw QuorvelError(QStringLiteral("The user name or password is not correct."));
-        if (account->activate_status != 1)
-            throw QuorvelError(
-                QStringLiteral("The account \"%1\" is not activated.").arg(parser.value(user)));
+            cli::Connection connection(parser.value(ini));
+            TDataCon& dataCon = connection.data();
+            // The sign-in's own check; it also names the user on the connection,
+            // so the closing and the history record who acted.
+            const std::optional<SignIn::Account> account = SignIn().findAccount(parser.value(user), password);
+            if (!account)
+                throw QuorvelError(QStringLiteral("The user name or password is not correct."));
+            if (account->activate_status != 1)
+                throw QuorvelError(
+                    QStringLiteral("The account \"%1\" is not activated.").arg(parser.value(user)));
 
-        const std::optional<QString> officeid = Report20Rules::officeIdFor(parser.value(office));
-        if (!officeid)
-            throw QuorvelError(QStringLiteral("No office is named \"%1\".").arg(parser.value(office)));
-        const QuarterChoice choice{yearText.toInt(), quarterText, officeid->toLongLong()};
+            const std::optional<QString> officeid = Report20Rules::officeIdFor(parser.value(office));
+            if (!officeid)
+                throw QuorvelError(QStringLiteral("No office is named \"%1\".").arg(parser.value(office)));
+            const QuarterChoice choice{yearText.toInt(), quarterText, officeid->toLongLong()};
 
-        const QuarterClosing::Outcome outcome =
-            closing ? QuarterClosing::close(dataCon, choice, account->officeid)
-                    : QuarterClosing::reopen(dataCon, choice, account->officeid, parser.value(reason));
-        if (outcome != QuarterClosing::Outcome::Done)
-            throw QuorvelError(QuarterClosing::outcomeText(outcome));
+            const QuarterClosing::Outcome outcome =
+                closing ? QuarterClosing::close(dataCon, choice, account->officeid)
+                        : QuarterClosing::reopen(dataCon, choice, account->officeid, parser.value(reason));
+            if (outcome != QuarterClosing::Outcome::Done)
+                throw QuorvelError(QuarterClosing::outcomeText(outcome));
 
-        const QString sentence =
-            dataCon
-                .exec(QStringLiteral("SELECT quorvel_closed_quarter_text($1, $2, $3) AS t"),
-                      {choice.year, choice.quarter, choice.officeid})
-                .text(QStringLiteral("t"));
-        const std::optional<QuarterClosingState> state = QuarterClosing::closing(dataCon, choice);
-        if (closing && state)
-            std::printf("%s %s. Fingerprint %s\n", sentence.toLocal8Bit().constData(),
-                        QuarterClosing::closedText(*state).toLocal8Bit().constData(),
-                        state->fingerprint.toLocal8Bit().constData());
-        else
-            std::printf("%s\n",
-                        QString(sentence)
-                            .replace(QLatin1String(" is closed for "), QLatin1String(" is reopened for "))
-                            .toLocal8Bit()
-                            .constData());
-        std::fflush(stdout);
-        return 0;
-    } catch (const cli::UsageError& e) {
-        cli::printError(e.text());
-        cli::printError(QStringLiteral("usage: quorvel_System --close-quarter --year YEAR --quarter \"N Quarter\" "
-                                "--office \"OFFICE NAME\" --user NAME [--ini PATH]"));
-        cli::printError(QStringLiteral("   or: quorvel_System --reopen-quarter --year YEAR --quarter \"N Quarter\" "
-                                "--office \"OFFICE NAME\" --user NAME --reason TEXT [--ini PATH]"));
-        return 2;
-    } catch (const DbError& e) {
-        cli::printError(QuarterLock::isClosedError(e) ? QuarterLock::closedText(e) : e.text());
-    } catch (const QuorvelError& e) {
-        cli::printError(e.text());
-    } catch (const std::exception& e) {
-        cli::printError(QString::fromLocal8Bit(e.what()));
-    }
-    return 1;
+            const QString sentence =
+                dataCon
+                    .exec(QStringLiteral("SELECT quorvel_closed_quarter_text($1, $2, $3) AS t"),
+                          {choice.year, choice.quarter, choice.officeid})
+                    .text(QStringLiteral("t"));
+            const std::optional<QuarterClosingState> state = QuarterClosing::closing(dataCon, choice);
+            if (closing && state)
+                std::printf("%s %s. Fingerprint %s\n", sentence.toLocal8Bit().constData(),
+                            QuarterClosing::closedText(*state).toLocal8Bit().constData(),
+                            state->fingerprint.toLocal8Bit().constData());
+            else
+                std::printf("%s\n",
+                            QString(sentence)
+                                .replace(QLatin1String(" is closed for "), QLatin1String(" is reopened for "))
+                                .toLocal8Bit()
+                                .constData());
+            std::fflush(stdout);
+            return 0;
+        },
+        {QStringLiteral("usage: quorvel_System --close-quarter --year YEAR --quarter \"N Quarter\" "
+                        "--office \"OFFICE NAME\" --user NAME [--ini PATH]"),
+         QStringLiteral("   or: quorvel_System --reopen-quarter --year YEAR --quarter \"N Quarter\" "
+                        "--office \"OFFICE NAME\" --user NAME --reason TEXT [--ini PATH]")});
 }
 
 } // namespace quorvel

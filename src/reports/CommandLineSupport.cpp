@@ -1,5 +1,6 @@
 #include "CommandLineSupport.h"
 
+#include "QuarterLock.h"
 #include "Report20Rules.h"
 
 #include <QCommandLineParser>
@@ -12,6 +13,26 @@ void printError(const QString& text)
 {
     std::fprintf(stderr, "quorvel_System: %s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
+}
+
+int run(const std::function<int()>& body, const QStringList& usage)
+{
+    try {
+        return body();
+    } catch (const UsageError& e) {
+        printError(e.text());
+        for (const QString& line : usage)
+            printError(line);
+        return 2;
+    } catch (const DbError& e) {
+        // A closed quarter's refusal reads as its sentence alone.
+        printError(QuarterLock::isClosedError(e) ? QuarterLock::closedText(e) : e.text());
+    } catch (const QuorvelError& e) {
+        printError(e.text());
+    } catch (const std::exception& e) {
+        printError(QString::fromLocal8Bit(e.what()));
+    }
+    return 1;
 }
 
 void parse(QCommandLineParser& parser, const QStringList& arguments,

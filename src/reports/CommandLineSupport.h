@@ -4,6 +4,7 @@
 #include "Errors.h"
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
 
 class QCommandLineOption;
@@ -20,6 +21,10 @@ public:
 
 // "quorvel_System: <text>" on stderr.
 void printError(const QString& text);
+
+// Runs a command's body and gives its exit code: a UsageError is printed
+// with the `usage` lines (2), any other error with its text (1).
+int run(const std::function<int()>& body, const QStringList& usage);
 
 // Parses `arguments`; a parse error, a stray positional argument, or one of
 // `required` missing or empty throws UsageError naming it.

@@ -7,6 +7,7 @@
 #include "Errors.h"
 #include "MainShell.h"
 #include "Report20Rules.h"
+#include "SaveFileDialog.h"
 #include "StatusColours.h"
 
 #include <QBarCategoryAxis>
@@ -15,7 +16,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -439,26 +439,18 @@ void TDashboard_frames::onOfficeBarClicked(int index)
 
 void TDashboard_frames::onSavePngClicked()
 {
-    QString fileName =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save as PNG"), QStringLiteral("Dashboard.png"),
-                                     QStringLiteral("PNG pictures (*.png)"));
-    if (fileName.isEmpty())
-        return;
-    if (!fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        fileName += QLatin1String(".png");
-    savePng(fileName);
+    const QString fileName = askSaveFileName(this, QStringLiteral("Save as PNG"), QStringLiteral("Dashboard.png"),
+                                             QStringLiteral("PNG pictures (*.png)"), QStringLiteral("png"));
+    if (!fileName.isEmpty())
+        savePng(fileName);
 }
 
 void TDashboard_frames::onSavePdfClicked()
 {
-    QString fileName =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QStringLiteral("Dashboard.pdf"),
-                                     QStringLiteral("PDF files (*.pdf)"));
-    if (fileName.isEmpty())
-        return;
-    if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        fileName += QLatin1String(".pdf");
-    savePdf(fileName);
+    const QString fileName = askSaveFileName(this, QStringLiteral("Save as PDF"), QStringLiteral("Dashboard.pdf"),
+                                             QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"));
+    if (!fileName.isEmpty())
+        savePdf(fileName);
 }
 
 void TDashboard_frames::savePng(const QString& fileName)

@@ -13,13 +13,13 @@
 #include "Report20Rules.h"
 #include "ReportExport.h"
 #include "ReportPdf.h"
+#include "SaveFileDialog.h"
 #include "WorkProgress.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
-#include <QFileDialog>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -415,14 +415,10 @@ void TReport20_frames::onSavePdfClicked()
 {
     if (!m_viewer->report() || m_viewer->Busy())
         return;
-    QString fileName =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QStringLiteral("Report.pdf"),
-                                     QStringLiteral("PDF files (*.pdf)"));
-    if (fileName.isEmpty())
-        return;
-    if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        fileName += QLatin1String(".pdf");
-    savePdf(fileName);
+    const QString fileName = askSaveFileName(this, QStringLiteral("Save as PDF"), QStringLiteral("Report.pdf"),
+                                             QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"));
+    if (!fileName.isEmpty())
+        savePdf(fileName);
 }
 
 void TReport20_frames::savePdf(const QString& fileName)

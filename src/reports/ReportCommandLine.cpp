@@ -39,51 +39,44 @@ int ReportCommandLine::run(const QStringList& arguments, const QString& defaultI
                                  QStringLiteral("PATH"), defaultIni);
     parser.addOptions({pdf, year, quarter, office, ini});
 
-    try {
-        cli::parse(parser, arguments, {&pdf, &year, &quarter, &office});
-        const QString fileName = parser.value(pdf);
-        const QString yearText = parser.value(year);
-        cli::checkYear(yearText);
-        const QString quarterText = parser.value(quarter);
-        cli::checkQuarter(quarterText);
-        const QString caption = Report20Rules::quarterCaption(quarterText, yearText);
+    return cli::run(
+        [&] {
+            cli::parse(parser, arguments, {&pdf, &year, &quarter, &office});
+            const QString fileName = parser.value(pdf);
+            const QString yearText = parser.value(year);
+            cli::checkYear(yearText);
+            const QString quarterText = parser.value(quarter);
+            cli::checkQuarter(quarterText);
+            const QString caption = Report20Rules::quarterCaption(quarterText, yearText);
 
-        cli::Connection connection(parser.value(ini));
-        TDataCon& dataCon = connection.data();
-        const std::optional<QString> officeid = Report20Rules::officeIdFor(parser.value(office));
-        if (!officeid)
-            throw QuorvelError(QStringLiteral("No office is named \"%1\".").arg(parser.value(office)));
+            cli::Connection connection(parser.value(ini));
+            TDataCon& dataCon = connection.data();
+            const std::optional<QString> officeid = Report20Rules::officeIdFor(parser.value(office));
+            if (!officeid)
+                throw QuorvelError(QStringLiteral("No office is named \"%1\".").arg(parser.value(office)));
 
-        Report20Rules::setYearParam(yearText);
-        Report20Rules::setQuarterParam(quarterText);
-        Report20Rules::setOfficeParam(*officeid);
-        Report20Rules::openReportQuery();
-        // A closed quarter whose rows were changed around the program still
-        // prints what is stored, but says so.
-        const QuarterChoice closedChoice{yearText.toInt(), quarterText, officeid->toLongLong()};
-        std::optional<QuarterClosingState> closedState;
-        if (QuarterClosing::prove(dataCon, closedChoice, dataCon.Dep20ReportQuery->result(), &closedState) ==
-            QuarterClosing::Proof::Differs)
-            cli::printError(QuarterClosing::differsText(closedChoice, *closedState));
-        Dep20Report().ppLabel3 = caption;
-        const auto document = Dep20Report().PrintToDevices();
-        ConsoleProgress progress(QStringLiteral("Writing…"));
-        if (!writeReportPdf(*document, fileName, std::ref(progress)))
-            throw QuorvelError(QStringLiteral("Cancelled; \"%1\" was not written.").arg(fileName));
-        std::printf("Wrote %d page(s), %d row(s) to %s\n", document->pageCount(), document->rowCount(),
-                    fileName.toLocal8Bit().constData());
-        return 0;
-    } catch (const cli::UsageError& e) {
-        cli::printError(e.text());
-        cli::printError(QStringLiteral("usage: quorvel_System --report-pdf FILE --year YEAR --quarter \"N Quarter\" "
-                                "--office \"OFFICE NAME\" [--ini PATH]"));
-        return 2;
-    } catch (const QuorvelError& e) {
-        cli::printError(e.text());
-    } catch (const std::exception& e) {
-        cli::printError(QString::fromLocal8Bit(e.what()));
-    }
-    return 1;
+            Report20Rules::setYearParam(yearText);
+            Report20Rules::setQuarterParam(quarterText);
+            Report20Rules::setOfficeParam(*officeid);
+            Report20Rules::openReportQuery();
+            // A closed quarter whose rows were changed around the program still
+            // prints what is stored, but says so.
+            const QuarterChoice closedChoice{yearText.toInt(), quarterText, officeid->toLongLong()};
+            std::optional<QuarterClosingState> closedState;
+            if (QuarterClosing::prove(dataCon, closedChoice, dataCon.Dep20ReportQuery->result(),
+                                      &closedState) == QuarterClosing::Proof::Differs)
+                cli::printError(QuarterClosing::differsText(closedChoice, *closedState));
+            Dep20Report().ppLabel3 = caption;
+            const auto document = Dep20Report().PrintToDevices();
+            ConsoleProgress progress(QStringLiteral("Writing…"));
+            if (!writeReportPdf(*document, fileName, std::ref(progress)))
+                throw QuorvelError(QStringLiteral("Cancelled; \"%1\" was not written.").arg(fileName));
+            std::printf("Wrote %d page(s), %d row(s) to %s\n", document->pageCount(), document->rowCount(),
+                        fileName.toLocal8Bit().constData());
+            return 0;
+        },
+        {QStringLiteral("usage: quorvel_System --report-pdf FILE --year YEAR --quarter \"N Quarter\" "
+                        "--office \"OFFICE NAME\" [--ini PATH]")});
 }
 
 } // namespace quorvel
