@@ -433,6 +433,8 @@ void TMainForm::UpdateFrame(QObject* sender)
 
 void TMainForm::openProgramList(const QString& officeName)
 {
+    // The name may belong to the frame the new one replaces (and deletes).
+    const QString office = officeName;
     // As if the user pressed "Transaction" on the "Encode" tab and chose the office.
     if (!m_tabs->isTabVisible(2))
         return;
@@ -442,7 +444,7 @@ void TMainForm::openProgramList(const QString& officeName)
     m_switchingTab = false;
     CreateNewFrame(&TTransaction_frames::staticMetaObject, m_transactionButton);
     if (auto* list = qobject_cast<TTransaction_frames*>(m_currentFrame.data()))
-        list->chooseOffice(officeName);
+        list->chooseOffice(office);
 }
 
 void TMainForm::UpdateFrameControls()

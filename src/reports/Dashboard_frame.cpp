@@ -433,8 +433,10 @@ void TDashboard_frames::onOfficeBarClicked(int index)
 {
     if (index < 0 || index >= int(m_figures.offices.size()))
         return;
+    // A copy: opening the list deletes this frame, its figures with it.
+    const QString office = m_figures.offices[size_t(index)].name;
     if (MainShell* shell = mainShell())
-        shell->openProgramList(m_figures.offices[size_t(index)].name);
+        shell->openProgramList(office);
 }
 
 void TDashboard_frames::onSavePngClicked()
