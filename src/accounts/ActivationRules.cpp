@@ -4,19 +4,11 @@
 
 namespace quorvel {
 
-QString ActivationRules::findAccount(const QString& usernm, const QString& emails, const QString& email_code)
+bool ActivationRules::activate(const QString& usernm, const QString& emails, const QString& email_code)
 {
-    const DbResult r =
-        DataCon->exec(QStringLiteral("SELECT email_code,end_userid FROM end_user WHERE usernames = $1 "
-                                     "and email_address ilike $2 and email_code = $3"),
-                      {usernm, emails, email_code});
-    return r.text(QStringLiteral("end_userid"));
-}
-
-void ActivationRules::activate(const QString& end_userid)
-{
-    DataCon->exec(QStringLiteral("Update end_user set activate_status = 1 where end_userid = $1"),
-                  {end_userid});
+    return DataCon
+               ->exec(QStringLiteral("SELECT quorvel_activate($1, $2, $3) AS done"), {usernm, emails, email_code})
+               .text(QStringLiteral("done")) == QLatin1String("t");
 }
 
 } // namespace quorvel

@@ -4,14 +4,14 @@
 
 namespace quorvel {
 
-// The statements of account activation.
+// Account activation: the server compares the mailed code, which no client
+// ever reads.
 class ActivationRules final
 {
 public:
-    // The account whose exact user name, address (without regard to case)
-    // and code as text match; empty when none does.
-    static QString findAccount(const QString& usernm, const QString& emails, const QString& email_code);
-    static void activate(const QString& end_userid);
+    // Activates the account whose exact user name, address (without regard
+    // to case) and code as text match; false when none does.
+    static bool activate(const QString& usernm, const QString& emails, const QString& email_code);
 };
 
 } // namespace quorvel

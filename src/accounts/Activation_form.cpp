@@ -57,12 +57,10 @@ void TActivation_forms::onActivateClicked()
 {
     const ButtonGuard busy(m_activateButton);
     guarded(this, [&] {
-        const QString end_userid = ActivationRules::findAccount(usernm, emails, m_codeEdit->text());
-        if (end_userid.isEmpty()) {
+        if (!ActivationRules::activate(usernm, emails, m_codeEdit->text())) {
             Msg::warning(this, QStringLiteral("Invalid Activation code!"));
             return;
         }
-        ActivationRules::activate(end_userid);
         close();
     });
 }

@@ -2,7 +2,6 @@
 
 #include "AccountDialog.h"
 #include "ErrorGuard.h"
-#include "GeneratePassword.h"
 #include "MainShell.h"
 #include "RecoveryRules.h"
 
@@ -59,7 +58,7 @@ void TForgotPass_forms::changeEvent(QEvent* e)
 
 void TForgotPass_forms::FormActivate()
 {
-    m_loader.run(this, [&] { mail.LoadAccount(); });
+    // Nothing to read: the mail account stays with the mail service.
 }
 
 void TForgotPass_forms::onUserNameEdited()
@@ -79,14 +78,8 @@ void TForgotPass_forms::onSendClicked()
     // Not enabled again: the window closes once the new password is stored.
     m_sendButton->setEnabled(false);
     guarded(this, [&] {
-        const QString username = m_userNameEdit->text().trimmed();
-        const QString new_pass = GeneratePassword(10, kAllPasswordModes);
-        const RecoveryRules::Account account = RecoveryRules::findAccount(username);
-        emails = account.emails;
-        mail.SendFrom(this, emails, RecoveryRules::recoveryBody(new_pass, username), [&] {
-            RecoveryRules::storePassword(account.usid, new_pass);
-            close();
-        });
+        RecoveryRules::recover(m_userNameEdit->text().trimmed());
+        close();
     });
 }
 

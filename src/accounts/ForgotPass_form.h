@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AccountDialog.h"
-#include "Mail.h"
 
 #include <QDialog>
 
@@ -10,17 +9,14 @@ class QPushButton;
 
 namespace quorvel {
 
-// Password recovery: a new password for an activated account, mailed to
-// the account's address.
+// Password recovery: the server sets a new password for an activated account
+// and mails it to the account's address.
 class TForgotPass_forms final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForgotPass_forms)
 public:
     Q_INVOKABLE explicit TForgotPass_forms(QWidget* parent = nullptr);
-
-    Mail mail;      // the mail objects and the sending account
-    QString emails; // address of the account found
 
     void FormActivate();
     void onUserNameEdited();
@@ -34,8 +30,6 @@ protected:
 private:
     QLineEdit* m_userNameEdit = nullptr;
     QPushButton* m_sendButton = nullptr; // "Send to email"
-
-    LoadOnActivation m_loader;
 };
 
 } // namespace quorvel

@@ -288,11 +288,31 @@ void TLogin_forms::login(const QString& usernames, const QString& passwords)
         Msg::warning(this, QStringLiteral("Wrong email/number or password!"));
         return;
     }
+    if (account->account_state == QLatin1String("suspended")) {
+        Msg::warning(this, SignIn::kSuspendedText);
+        return;
+    }
+    // The connection is the account's own from here on.
+    session().pid = SignIn::backendPid();
     session().userid = account->end_userid;
     session().officeid = account->officeid;
 
+    if (account->activate_status == 0) {
+        auto* activation = new TActivation_forms();
+        activation->setAttribute(Qt::WA_DeleteOnClose);
+        activation->usernm = usernames.trimmed();
+        activation->emails = account->email_address;
+        activation->exec();
+        return;
+    }
+    // Rights come with a level-1 user's confirmation, not with the code.
+    if (account->account_state != QLatin1String("confirmed")) {
+        Msg::information(this, SignIn::kPendingText);
+        return;
+    }
+
     bool completed = false;
-    switch (m_rules.claimSession(session().userid, session().pid)) {
+    switch (m_rules.claimSession()) {
     case SignIn::SessionState::Free:
     case SignIn::SessionState::OwnSession:
         completed = true;
@@ -309,26 +329,18 @@ void TLogin_forms::login(const QString& usernames, const QString& passwords)
         if (shell) {
             shell->setTabStripVisible(true);
             shell->setGreeting(QStringLiteral("WELCOME : ") + account->fullname);
-            if (account->activate_status == 1)
-                shell->refreshTabStrip();
+            shell->refreshTabStrip();
             shell->setTabStripEnabled(true);
         }
     }
 
-    if (account->activate_status == 0) {
-        auto* activation = new TActivation_forms();
-        activation->setAttribute(Qt::WA_DeleteOnClose);
-        activation->usernm = usernames.trimmed();
-        activation->emails = account->email_address;
-        activation->exec();
-    }
-
-    const bool level1 = SignIn::seesLibraryAndReport(SignIn::operRes(session().officeid));
-    showTabs(level1, true, level1);
+    // Auditors read the register, the offices and the reports.
+    const bool wide = account->auditor || SignIn::seesLibraryAndReport(SignIn::operRes(session().officeid));
+    showTabs(wide, true, wide);
 
     // The window goes only once the session is recorded and the tabs are
     // chosen, so a failing statement leaves the user at the sign-in.
-    if (completed && account->activate_status == 1)
+    if (completed)
         accept();
 }
 

@@ -4,22 +4,16 @@
 
 namespace quorvel {
 
-// The statements of password recovery. User names are trimmed by the caller.
+// Password recovery. The server makes the new password, sets it on the
+// account's login (the old one stops working) and queues the mail; no client
+// sees it. User names are trimmed by the caller.
 class RecoveryRules final
 {
 public:
-    struct Account
-    {
-        QString usid;
-        QString emails;
-    };
-
     // True when the name belongs exactly to an activated account.
     static bool isActivatedAccount(const QString& username);
-    static Account findAccount(const QString& username);
-    // Stores the hash of the new password.
-    static void storePassword(const QString& usid, const QString& new_pass);
-    static QString recoveryBody(const QString& new_pass, const QString& username);
+    // True when a new password was set and its mail queued.
+    static bool recover(const QString& username);
 };
 
 } // namespace quorvel

@@ -5,8 +5,10 @@
 
 namespace quorvel {
 
-// The rules of the sign-in, without the window: the account lookup with the
-// password check, the one-live-session rule and the recording of the session.
+// The rules of the sign-in, without the window. The password is checked by
+// the database server: the sign-in connects as the account's own login, and
+// the session goes on on that connection. The one-live-session rule is kept
+// by the server too (quorvel_claim_session).
 class SignIn final
 {
 public:
@@ -21,10 +23,13 @@ public:
         QString end_userid;
         QString officeid;
         QString fullname;
+        QString usernames;
+        QString account_state; // "pending", "confirmed" or "suspended"
+        bool auditor = false;
     };
 
     enum class SessionState {
-        Free,       // no live session holds the account: the sign-in may complete
+        Free,       // no live session holds the account: the sign-in completed
         OwnSession, // the recorded session is this client's own live one
         ActiveElsewhere,
         EndedIdle // the recorded session was idle too long and has been ended
@@ -35,35 +40,30 @@ public:
     // This client's own server process id, as text.
     static QString backendPid();
 
-    // Names the signed-in user on the connection (the setting quorvel.user),
-    // which the change history records as the author of every change from
-    // now on; kept across a bridged reconnect.
-    static void setSessionUser(const QString& user);
-
-    // The account whose user name is exactly `user` and whose password
-    // `password` verifies (the first such row). A stored password that is not
-    // a hash yet is compared as it is and, when it matches, replaced by its hash.
-    // A match names the user on the connection (setSessionUser).
+    // Signs in to the account whose user name is exactly `user` with its
+    // password: the connection becomes that account's own. Nothing when the
+    // name or the password is wrong (the connection stays as it was); a
+    // suspended account comes back with account_state "suspended" only.
     std::optional<Account> findAccount(const QString& user, const QString& password) const;
 
-    // Looks at the session recorded for the account. An abandoned session is
-    // ended on the server. `ownPid` is the program-wide pid.
-    SessionState checkSession(const QString& userid, const QString& ownPid) const;
+    // The account the connection is signed in as.
+    static std::optional<Account> currentAccount();
 
-    // Records this client's live session (found by `ownPid`) as the one that
-    // holds the account.
-    void recordSession(const QString& userid, const QString& ownPid) const;
-
-    // The check and, when the account is free (or this client's own), the
-    // recording, in one transaction with the account row locked: of several
-    // clients signing in to one account at the same moment exactly one gets it.
-    SessionState claimSession(const QString& userid, const QString& ownPid) const;
+    // Claims the account for this session, or finds it held: check and
+    // record in one step on the server, so of several clients signing in to
+    // one account at the same moment exactly one gets it. An abandoned
+    // session is ended there. `userid` and `ownPid` are those of the session
+    // (kept for the callers; the server knows both).
+    SessionState claimSession(const QString& userid = {}, const QString& ownPid = {}) const;
 
     // Control level of an office; a missing office or an empty value gives 0.
     static int operRes(const QString& officeid);
 
     // Level 1 sees the office register and the report; everyone sees "Encode".
     static bool seesLibraryAndReport(int oper_res) { return oper_res == 1; }
+
+    static const QString kSuspendedText;
+    static const QString kPendingText;
 
 private:
     int m_idleMinutes;

@@ -2,8 +2,6 @@
 
 #include "DataConn.h"
 #include "Errors.h"
-#include "GeneratePassword.h"
-#include "Passwords.h"
 
 namespace quorvel {
 
@@ -29,17 +27,8 @@ const QString SignupRules::kNameTakenText = QStringLiteral("This user name is al
 
 bool SignupRules::userNameAvailable(const QString& typed)
 {
-    // The name matches itself only: %, _ and backslash are escaped.
-    QString pattern;
-    pattern.reserve(typed.size() + 8);
-    for (const QChar c : typed) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            pattern += QLatin1Char('\\');
-        pattern += c;
-    }
-    return DataCon
-        ->exec(QStringLiteral("Select end_userid from end_user where usernames ilike $1"), {pattern})
-        .isEmpty();
+    return DataCon->exec(QStringLiteral("SELECT quorvel_name_taken($1) AS taken"), {typed})
+               .text(QStringLiteral("taken")) != QLatin1String("t");
 }
 
 bool SignupRules::complete(const SignupInput& in, bool officePicked)
@@ -48,22 +37,14 @@ bool SignupRules::complete(const SignupInput& in, bool officePicked)
            !in.passwords.isEmpty() && !in.email_address.isEmpty() && officePicked;
 }
 
-QString SignupRules::newActivationCode()
+void SignupRules::insertAccount(const SignupInput& in, const QString& officeid)
 {
-    return QString::number(RandomCode(5));
-}
-
-void SignupRules::insertAccount(const SignupInput& in, const QString& officeid, const QString& email_code)
-{
-    // Hash first: it takes a moment and needs no transaction.
-    const QString hash = hashPassword(in.passwords);
+    const QString verifier = DataCon->passwordVerifier(in.passwords, in.usernames);
     try {
         DataCon->transaction([&] {
-            DataCon->exec(
-                QStringLiteral("Insert into end_user(end_fname,end_lname,usernames,passwords,designation,"
-                               "officeid,email_address,email_code) values($1,$2,$3,$4,$5,$6,$7,$8)"),
-                {in.end_fname, in.end_lname, in.usernames, hash, in.designation, officeid, in.email_address,
-                 email_code});
+            DataCon->exec(QStringLiteral("SELECT quorvel_sign_up($1, $2, $3, $4, $5, $6, $7)"),
+                          {in.end_fname, in.end_lname, in.usernames, verifier, in.designation,
+                           officeid.isEmpty() ? QVariant() : QVariant(officeid), in.email_address});
         });
     } catch (const DbError& e) {
         // Someone took the name (in any letter case) since it was checked.
@@ -72,12 +53,6 @@ void SignupRules::insertAccount(const SignupInput& in, const QString& officeid, 
             throw QuorvelError(kNameTakenText);
         throw;
     }
-}
-
-QString SignupRules::activationBody(const QString& usernames, const QString& email_code)
-{
-    return QStringLiteral("This is your activation code for <") + usernames +
-           QStringLiteral("> account : [ ") + email_code + QStringLiteral(" ]");
 }
 
 } // namespace quorvel

@@ -30,14 +30,13 @@ public:
     static bool userNameAvailable(const QString& typed);
     // Every input but the position present (a blank counts), and an office picked.
     static bool complete(const SignupInput& in, bool officePicked);
-    // One to five digits, no leading zeros.
-    static QString newActivationCode();
-    // Stores the account, inactive, with its code and its password's hash.
-    // A name taken meanwhile (the schema keeps names unique without regard
-    // to case) fails with kNameTakenText.
+    // Stores the account, inactive and unconfirmed, with its own database
+    // login; the server makes the activation code and queues its mail. The
+    // password reaches the server only as a SCRAM verifier. A name taken
+    // meanwhile (the schema keeps names unique without regard to case)
+    // fails with kNameTakenText.
     static const QString kNameTakenText;
-    static void insertAccount(const SignupInput& in, const QString& officeid, const QString& email_code);
-    static QString activationBody(const QString& usernames, const QString& email_code);
+    static void insertAccount(const SignupInput& in, const QString& officeid);
 };
 
 } // namespace quorvel

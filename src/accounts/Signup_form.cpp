@@ -129,7 +129,6 @@ void TSignup_forms::FormActivate()
         m_officeBox->clear();
         m_officeBox->addItems(names);
         m_officeBox->setCurrentIndex(picked.isNull() ? -1 : names.indexOf(picked));
-        mail.LoadAccount();
     });
 }
 
@@ -153,23 +152,21 @@ void TSignup_forms::onSignUpClicked()
 {
     m_signUpButton->setEnabled(false);
     guarded(this, [&] {
-        const QString temp_code = SignupRules::newActivationCode();
         const SignupInput in{m_firstNameEdit->text(), m_lastNameEdit->text(), m_userNameEdit->text(),
                              m_passwordEdit->text(),  m_positionEdit->text(), m_emailEdit->text()};
         if (!SignupRules::complete(in, m_officeBox->currentIndex() >= 0))
             return;
-        SignupRules::insertAccount(in, officeid, temp_code);
-
         m_sendingNotice->setVisible(true);
         m_sendingNotice->repaint();
-        mail.SendFrom(this, in.email_address, SignupRules::activationBody(in.usernames, temp_code), [&] {
-            close();
-            auto* activation = new TActivation_forms;
-            activation->setAttribute(Qt::WA_DeleteOnClose);
-            activation->usernm = in.usernames;
-            activation->emails = in.email_address;
-            activation->exec();
-        });
+        // The account, its login and the mail with the code, in one step on
+        // the server; the mail service sends it.
+        SignupRules::insertAccount(in, officeid);
+        close();
+        auto* activation = new TActivation_forms;
+        activation->setAttribute(Qt::WA_DeleteOnClose);
+        activation->usernm = in.usernames;
+        activation->emails = in.email_address;
+        activation->exec();
     });
     m_signUpButton->setEnabled(true);
 }

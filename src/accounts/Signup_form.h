@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AccountDialog.h"
-#include "Mail.h"
 
 #include <QDialog>
 
@@ -12,7 +11,8 @@ class QPushButton;
 
 namespace quorvel {
 
-// Sign-up: stores a new, inactive account and mails its activation code.
+// Sign-up: stores a new, inactive account; the server queues the mail with
+// its activation code.
 class TSignup_forms final : public QDialog
 {
     Q_OBJECT
@@ -21,7 +21,6 @@ public:
     Q_INVOKABLE explicit TSignup_forms(QWidget* parent = nullptr);
 
     QString officeid; // the office last picked, as decimal text
-    Mail mail;        // the mail objects and the sending account
 
     // Handlers.
     void FormActivate();

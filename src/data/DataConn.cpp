@@ -400,39 +400,56 @@ void TDataCon::connectFromSettings(const QString& iniPath)
                            "Sql_config (\"%2\" is no port number). Please contact your System "
                            "Administrator!")
                 .arg(iniPath, ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Port"), iniPath)));
+    cs.sslMode = ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("SSLMode"), iniPath).trimmed();
+    cs.sslRootCert = ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("SSLRootCert"), iniPath).trimmed();
     connectTo(cs);
-}
-
-void TDataCon::connectTo(const ConnectionSettings& s)
-{
-    QMutexLocker lock(&m_mutex);
-    if (m_conn) {
+    // A settings file is a copy anyone at the desk can take: it may only
+    // hold the register's sign-in login, never a key that can do more.
+    if (isSuperuser()) {
+        const QString user = cs.user;
+        QMutexLocker lock(&m_mutex);
         PQfinish(m_conn);
         m_conn = nullptr;
+        throw ConversionError(
+            QStringLiteral("The settings file \"%1\" names the database superuser \"%2\". The program connects "
+                           "only with the register's sign-in login (see \"Security model\" in the README). "
+                           "Please contact your System Administrator!")
+                .arg(iniPath, user));
     }
+}
+
+namespace {
+// Opens a connection; throws DbError with libpq's text when it fails.
+PGconn* openConnection(const ConnectionSettings& s)
+{
     // The unscrambled values are byte strings (each character one byte).
     // An empty server still goes over TCP: the session rule needs a client port.
     const QByteArray host = s.server.isEmpty() ? QByteArray("localhost") : s.server.toLatin1();
     const QByteArray port = QByteArray::number(s.port);
     const QByteArray db = s.database.toLatin1();
     const QByteArray user = s.user.toUtf8();
-    const QByteArray pass = s.password.toLatin1();
+    const QByteArray pass = s.passwordIsUtf8 ? s.password.toUtf8() : s.password.toLatin1();
     const QByteArray app = s.applicationName.toUtf8();
     const QByteArray timeout = QByteArray::number(s.connectTimeoutSeconds);
-    const char* keys[] = {"host",
-                          "port",
-                          "dbname",
-                          "user",
-                          "password",
-                          "application_name",
-                          "connect_timeout",
-                          "client_encoding",
-                          "options",
-                          nullptr};
-    const char* values[] = {host.constData(),    port.constData(), db.constData(),
-                            user.constData(),    pass.constData(), app.constData(),
-                            timeout.constData(), "UTF8",           kSessionOptions, nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    const QByteArray sslMode = s.sslMode.toUtf8();
+    const QByteArray sslRootCert = s.sslRootCert.toUtf8();
+    std::vector<const char*> keys{"host",    "port",           "dbname",  "user",
+                                  "password", "application_name", "connect_timeout", "client_encoding",
+                                  "options"};
+    std::vector<const char*> values{host.constData(),    port.constData(), db.constData(),
+                                    user.constData(),    pass.constData(), app.constData(),
+                                    timeout.constData(), "UTF8",           TDataCon::kSessionOptions};
+    if (!sslMode.isEmpty()) {
+        keys.push_back("sslmode");
+        values.push_back(sslMode.constData());
+    }
+    if (!sslRootCert.isEmpty()) {
+        keys.push_back("sslrootcert");
+        values.push_back(sslRootCert.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!conn)
         throw DbError(QStringLiteral("Out of memory"));
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -441,9 +458,99 @@ void TDataCon::connectTo(const ConnectionSettings& s)
         throw DbError(msg);
     }
     PQsetNoticeProcessor(conn, &ignoreNotice, nullptr);
-    m_conn = conn;
+    return conn;
+}
+
+// libpq gives no SQLSTATE for a refused connection: its text tells.
+bool refusedPassword(const QString& message)
+{
+    return message.contains(QLatin1String("password authentication failed")) ||
+           message.contains(QLatin1String("no password supplied")) ||
+           (message.contains(QLatin1String("role \"")) && message.contains(QLatin1String("does not exist")));
+}
+} // namespace
+
+void TDataCon::connectTo(const ConnectionSettings& s)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_conn) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    m_conn = openConnection(s);
+    m_settings = s;
     afterConnect();
     database_com = static_cast<int>(m_components.size()) - 1;
+}
+
+ConnectionSettings TDataCon::settings() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_settings;
+}
+
+TDataCon::Login TDataCon::signInAs(const QString& login, const QString& password)
+{
+    QMutexLocker lock(&m_mutex);
+    if (login.isEmpty())
+        return Login::WrongPassword;
+    ConnectionSettings person = m_settings;
+    person.user = login;
+    person.password = password;
+    person.passwordIsUtf8 = true;
+    PGconn* conn = nullptr;
+    try {
+        conn = openConnection(person);
+    } catch (const DbError& e) {
+        if (e.text().contains(QLatin1String("is not permitted to log in")))
+            return Login::NotPermitted;
+        if (refusedPassword(e.text()))
+            return Login::WrongPassword;
+        throw;
+    }
+    if (m_conn)
+        PQfinish(m_conn);
+    m_conn = conn;
+    m_settings = person;
+    RetryCount = 0;
+    afterConnect();
+    return Login::SignedIn;
+}
+
+bool TDataCon::passwordWorks(const QString& password) const
+{
+    ConnectionSettings probe = settings();
+    probe.password = password;
+    probe.passwordIsUtf8 = true;
+    probe.applicationName = QStringLiteral("KOBRAN password check");
+    try {
+        PQfinish(openConnection(probe));
+        return true;
+    } catch (const DbError& e) {
+        if (refusedPassword(e.text()))
+            return false;
+        throw;
+    }
+}
+
+QString TDataCon::passwordVerifier(const QString& password, const QString& login) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_conn)
+        throw ConnectionLostError(QStringLiteral("Not connected to the database."));
+    char* verifier = PQencryptPasswordConn(m_conn, password.toUtf8().constData(), login.toUtf8().constData(),
+                                           "scram-sha-256");
+    if (!verifier)
+        throw DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    const QString out = QString::fromUtf8(verifier);
+    PQfreemem(verifier);
+    return out;
+}
+
+bool TDataCon::isSuperuser()
+{
+    return exec(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user"))
+               .text(QStringLiteral("rolsuper")) == QLatin1String("t");
 }
 
 void TDataCon::afterConnect()

@@ -106,6 +106,13 @@ struct ConnectionSettings
     int port = 5432;
     QString applicationName = QStringLiteral("KOBRAN");
     int connectTimeoutSeconds = 50;
+    // A person's own password is typed text (UTF-8); the settings file's is
+    // a byte string unscrambled from it.
+    bool passwordIsUtf8 = false;
+    // libpq's sslmode ("disable", "prefer", "require", "verify-ca",
+    // "verify-full") and the CA file the server's certificate is checked with.
+    QString sslMode;
+    QString sslRootCert;
 };
 
 // The data module: the program's only database connection and its query objects.
@@ -129,6 +136,27 @@ public:
     void connectFromSettings(const QString& iniPath);
     void connectTo(const ConnectionSettings& settings);
     bool isConnected() const;
+    // What the connection was made with (the password included).
+    ConnectionSettings settings() const;
+
+    // A person's sign-in: the same server and database under the person's
+    // own login, whose password the server checks. On success the session
+    // goes on on that connection (session setup replayed); otherwise the
+    // connection stays as it was.
+    enum class Login {
+        SignedIn,
+        WrongPassword, // no such login or a wrong password
+        NotPermitted,  // the login may not log in (a suspended account)
+    };
+    Login signInAs(const QString& login, const QString& password);
+    // Whether `password` is the current login's password (a separate,
+    // short connection asks the server).
+    bool passwordWorks(const QString& password) const;
+    // The SCRAM-SHA-256 verifier of a password, made here so the password
+    // itself never travels or is stored.
+    QString passwordVerifier(const QString& password, const QString& login) const;
+    // Whether the connected login is a superuser.
+    bool isSuperuser();
     // Closes the connection; the program cannot go on without it, so this
     // asks for the end of the run (terminateRequested).
     void close();
@@ -243,6 +271,7 @@ private:
     void deliverNotices();
 
     pg_conn* m_conn = nullptr;
+    ConnectionSettings m_settings;
     mutable QRecursiveMutex m_mutex; // libpq: never two threads on one connection
     bool m_inTransaction = false;
     bool m_lostInTransaction = false;

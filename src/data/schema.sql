@@ -273,7 +273,8 @@ CREATE OR REPLACE FUNCTION quorvel_end_user_history() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
     who text := quorvel_change_user();
-    hidden constant text[] := ARRAY['end_userid', 'passwords', 'email_code', 'pid', 'client_port', 'status_up'];
+    hidden constant text[] := ARRAY['end_userid', 'passwords', 'email_code', 'pid', 'client_port', 'status_up',
+                                    'last_sign_in'];
 BEGIN
     IF TG_OP = 'INSERT' THEN
         INSERT INTO change_history (changed_by, table_name, row_key, action, changes)
@@ -517,3 +518,858 @@ $$;
 
 CREATE OR REPLACE TRIGGER quarter_closings_history AFTER INSERT OR UPDATE ON quarter_closings
     FOR EACH ROW EXECUTE FUNCTION quorvel_quarter_closings_history();
+
+-- ===========================================================================
+-- People, roles and rights
+-- ===========================================================================
+-- Every rule that protects the register is decided here, for every client:
+-- a person connected with psql under their own login can do exactly what the
+-- windows let them do. The roles of one register are named after its
+-- database, so several registers (and the test databases) share a server
+-- without sharing rights ("quorvel" gives quorvel_owner, quorvel_signin …):
+--
+--   <db>_owner    no login; owns every table, view and function; the
+--                 SECURITY DEFINER functions below run as it
+--   <db>_signin   the only login a settings file holds: what a person who
+--                 has not signed in may do (update check, the office names
+--                 of sign-up, sign-up, activation, recovery, finding the
+--                 login of a user name) and nothing more
+--   <db>_u<id>    one login per account (end_user.login_role), its password
+--                 checked by the server (SCRAM-SHA-256)
+--   <db>_people   every account's login: who am I, activation, the session
+--   <db>_staff    confirmed accounts: read the register
+--   <db>_level0 … <db>_level4   confirmed accounts by their office's control
+--                 level; an office's level change moves its people
+--   <db>_auditor  reads everything, writes nothing
+--   <db>_mailer   the mail service: the outbox and the mail account
+--
+-- Run by the database's administrator (a superuser); safe to run again.
+-- The sign-in and mail logins get their passwords from the administrator
+-- (ALTER ROLE … PASSWORD), never from this script.
+
+CREATE EXTENSION IF NOT EXISTS pgcrypto WITH SCHEMA public;
+
+-- Who an account is and what its login may do.
+ALTER TABLE end_user ADD COLUMN IF NOT EXISTS login_role text;
+ALTER TABLE end_user ADD COLUMN IF NOT EXISTS account_state text NOT NULL DEFAULT 'pending';
+ALTER TABLE end_user ADD COLUMN IF NOT EXISTS auditor boolean NOT NULL DEFAULT false;
+ALTER TABLE end_user ADD COLUMN IF NOT EXISTS last_sign_in timestamptz;
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_constraint WHERE conname = 'end_user_account_state_check') THEN
+        ALTER TABLE end_user ADD CONSTRAINT end_user_account_state_check
+            CHECK (account_state IN ('pending', 'confirmed', 'suspended'));
+    END IF;
+END
+$$;
+CREATE UNIQUE INDEX IF NOT EXISTS end_user_login_role_key ON end_user (login_role);
+
+-- Mail waiting for the mail service, which LISTENs on quorvel_outbox.
+CREATE TABLE IF NOT EXISTS mail_outbox (
+    mail_id     bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    recipient   text NOT NULL,
+    subject     text NOT NULL DEFAULT 'Quorvel',
+    body        text NOT NULL,
+    created_at  timestamptz NOT NULL DEFAULT now(),
+    attempts    integer NOT NULL DEFAULT 0,
+    next_try_at timestamptz NOT NULL DEFAULT now(),
+    last_error  text,
+    sent_at     timestamptz
+);
+CREATE INDEX IF NOT EXISTS mail_outbox_unsent_idx ON mail_outbox (next_try_at) WHERE sent_at IS NULL;
+
+CREATE OR REPLACE FUNCTION quorvel_role(suffix text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT current_database() || '_' || suffix
+$$;
+
+-- The register's roles, made once.
+DO $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN SELECT * FROM (VALUES ('owner', false), ('signin', true), ('people', false), ('staff', false),
+                                   ('level0', false), ('level1', false), ('level2', false), ('level3', false),
+                                   ('level4', false), ('auditor', false), ('mailer', true)) AS v(name, login)
+    LOOP
+        IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = quorvel_role(r.name)) THEN
+            EXECUTE format('CREATE ROLE %I %s', quorvel_role(r.name), CASE WHEN r.login THEN 'LOGIN' ELSE 'NOLOGIN' END);
+        END IF;
+    END LOOP;
+    -- The owner makes and moves the people's logins; row security would
+    -- only stand in the way of the functions that act for them.
+    EXECUTE format('ALTER ROLE %I NOLOGIN CREATEROLE BYPASSRLS', quorvel_role('owner'));
+    EXECUTE format('GRANT pg_read_all_stats, pg_signal_backend TO %I', quorvel_role('owner'));
+    FOR r IN SELECT * FROM (VALUES ('level0'), ('level1'), ('level2'), ('level3'), ('level4')) AS v(name) LOOP
+        EXECUTE format('GRANT %I TO %I', quorvel_role('staff'), quorvel_role(r.name));
+    END LOOP;
+    EXECUTE format('GRANT %I TO %I WITH ADMIN OPTION', quorvel_role('people'), quorvel_role('owner'));
+    FOR r IN SELECT * FROM (VALUES ('level0'), ('level1'), ('level2'), ('level3'), ('level4'), ('auditor'))
+                 AS v(name) LOOP
+        EXECUTE format('GRANT %I TO %I WITH ADMIN OPTION', quorvel_role(r.name), quorvel_role('owner'));
+    END LOOP;
+    -- Only the register's own logins reach its database.
+    EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database());
+    FOR r IN SELECT * FROM (VALUES ('signin'), ('people'), ('auditor'), ('mailer')) AS v(name) LOOP
+        EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), quorvel_role(r.name));
+    END LOOP;
+END
+$$;
+
+REVOKE CREATE ON SCHEMA public FROM PUBLIC;
+
+-- The account of this session's login (NULL for other logins). session_user
+-- is the login itself: SET ROLE cannot change it, and inside the functions
+-- below (which run as the owner) it still names the caller.
+CREATE OR REPLACE FUNCTION quorvel_me() RETURNS integer
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    SELECT end_userid FROM end_user WHERE login_role = session_user::text
+$$;
+
+-- The office and control level of a confirmed account (a missing level reads 0).
+CREATE OR REPLACE FUNCTION quorvel_my_office() RETURNS integer
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    SELECT officeid FROM end_user WHERE login_role = session_user::text AND account_state = 'confirmed'
+$$;
+
+CREATE OR REPLACE FUNCTION quorvel_my_level() RETURNS integer
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    SELECT CASE WHEN u.auditor THEN NULL ELSE coalesce(o.oper_res, 0) END
+    FROM end_user u LEFT JOIN offices o ON o.officeid = u.officeid
+    WHERE u.login_role = session_user::text AND u.account_state = 'confirmed'
+$$;
+
+-- The history's "who": the account of the login that made the change; other
+-- logins (the administrator's tools) show as their login and application.
+CREATE OR REPLACE FUNCTION quorvel_change_user() RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    SELECT coalesce((SELECT usernames FROM end_user WHERE login_role = session_user::text),
+                    session_user || ' (' || coalesce(current_setting('application_name', true), '') || ')')
+$$;
+
+-- The group a confirmed account belongs to by its office's level.
+CREATE OR REPLACE FUNCTION quorvel_level_role(p_level integer) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT quorvel_role('level' || CASE WHEN p_level BETWEEN 0 AND 4 THEN p_level ELSE 0 END)
+$$;
+
+-- Gives a login exactly the groups its account's state, office and kind call
+-- for; a suspended account cannot log in and its sessions end.
+CREATE OR REPLACE FUNCTION quorvel_sync_login(p_userid integer) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    u record;
+    g text;
+    wanted text[];
+BEGIN
+    SELECT e.login_role, e.account_state, e.auditor, coalesce(o.oper_res, 0) AS level
+      INTO u FROM end_user e LEFT JOIN offices o ON o.officeid = e.officeid WHERE e.end_userid = p_userid;
+    IF u.login_role IS NULL OR NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = u.login_role) THEN
+        RETURN;
+    END IF;
+    wanted := CASE WHEN u.account_state <> 'confirmed' THEN ARRAY[]::text[]
+                   WHEN u.auditor THEN ARRAY[quorvel_role('auditor')]
+                   ELSE ARRAY[quorvel_level_role(u.level)] END;
+    FOREACH g IN ARRAY ARRAY[quorvel_role('level0'), quorvel_role('level1'), quorvel_role('level2'),
+                             quorvel_role('level3'), quorvel_role('level4'), quorvel_role('auditor')] LOOP
+        IF g = ANY (wanted) THEN
+            EXECUTE format('GRANT %I TO %I', g, u.login_role);
+        ELSIF pg_has_role(u.login_role, g, 'MEMBER') THEN
+            EXECUTE format('REVOKE %I FROM %I', g, u.login_role);
+        END IF;
+    END LOOP;
+    IF u.account_state = 'suspended' THEN
+        EXECUTE format('ALTER ROLE %I NOLOGIN', u.login_role);
+        PERFORM pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = u.login_role;
+    ELSE
+        EXECUTE format('ALTER ROLE %I LOGIN', u.login_role);
+    END IF;
+END
+$$;
+
+-- A SCRAM-SHA-256 verifier as libpq's PQencryptPasswordConn makes it: the
+-- server never sees the password itself.
+CREATE OR REPLACE FUNCTION quorvel_is_verifier(p text) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT p ~ '^SCRAM-SHA-256\$[0-9]+:[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$'
+$$;
+
+-- Makes the login of an account that has none (a new one, or one from before
+-- the logins) with the verifier given.
+CREATE OR REPLACE FUNCTION quorvel_make_login(p_userid integer, p_verifier text) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    name text := quorvel_role('u' || p_userid);
+BEGIN
+    IF NOT quorvel_is_verifier(p_verifier) THEN
+        RAISE EXCEPTION 'A password verifier is expected.' USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = name) THEN
+        EXECUTE format('CREATE ROLE %I LOGIN', name);
+    END IF;
+    EXECUTE format('ALTER ROLE %I PASSWORD %L', name, p_verifier);
+    EXECUTE format('GRANT %I TO %I', quorvel_role('people'), name);
+    UPDATE end_user SET login_role = name WHERE end_userid = p_userid;
+    PERFORM quorvel_sync_login(p_userid);
+    RETURN name;
+END
+$$;
+
+-- A password as the recovery mails it: ten characters of lower-case letters
+-- and digits with at most one capital and at most one of "_" and ".",
+-- drawn from the server's secure random source.
+CREATE OR REPLACE FUNCTION quorvel_generate_password() RETURNS text
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    result text := '';
+    upper_left boolean := true;
+    extra_left boolean := true;
+    b bytea;
+    i integer := 0;
+    kind integer;
+    pick integer;
+BEGIN
+    b := gen_random_bytes(256);
+    WHILE length(result) < 10 LOOP
+        IF i >= 253 THEN
+            b := gen_random_bytes(256);
+            i := 0;
+        END IF;
+        kind := get_byte(b, i) % 4;
+        pick := get_byte(b, i + 1) * 256 + get_byte(b, i + 2);
+        i := i + 3;
+        IF kind = 0 THEN
+            result := result || substr('abcdefghijklmnopqrstuvwxyz', pick % 26 + 1, 1);
+        ELSIF kind = 1 AND upper_left THEN
+            result := result || substr('ABCDEFGHIJKLMNOPQRSTUVWXYZ', pick % 26 + 1, 1);
+            upper_left := false;
+        ELSIF kind = 2 THEN
+            result := result || substr('0123456789', pick % 10 + 1, 1);
+        ELSIF kind = 3 AND extra_left THEN
+            result := result || substr('_.', pick % 2 + 1, 1);
+            extra_left := false;
+        END IF;
+    END LOOP;
+    RETURN result;
+END
+$$;
+
+-- The SCRAM-SHA-256 verifier of a password the server made itself (recovery,
+-- new logins for older accounts), as PostgreSQL stores it: the password is
+-- never handed to ALTER ROLE, so it cannot surface in a log line.
+CREATE OR REPLACE FUNCTION quorvel_scram_verifier(p_password text) RETURNS text
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    salt bytea := gen_random_bytes(16);
+    pw bytea := convert_to(p_password, 'UTF8');
+    u bytea;
+    acc bit(256);
+    salted bytea := ''::bytea;
+    i integer;
+BEGIN
+    -- PBKDF2-HMAC-SHA-256, one block, 4096 rounds.
+    u := hmac(salt || '\x00000001'::bytea, pw, 'sha256');
+    acc := ('x' || encode(u, 'hex'))::bit(256);
+    FOR i IN 2 .. 4096 LOOP
+        u := hmac(u, pw, 'sha256');
+        acc := acc # ('x' || encode(u, 'hex'))::bit(256);
+    END LOOP;
+    FOR i IN 0 .. 7 LOOP
+        salted := salted || decode(lpad(to_hex(substring(acc FROM 1 + 32 * i FOR 32)::bigint), 8, '0'), 'hex');
+    END LOOP;
+    RETURN 'SCRAM-SHA-256$4096:' || encode(salt, 'base64') || '$'
+           || encode(digest(hmac('Client Key', salted, 'sha256'), 'sha256'), 'base64') || ':'
+           || encode(hmac('Server Key', salted, 'sha256'), 'base64');
+END
+$$;
+
+CREATE OR REPLACE FUNCTION quorvel_queue_mail(p_recipient text, p_body text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+    INSERT INTO mail_outbox (recipient, body) VALUES (p_recipient, p_body);
+    PERFORM pg_notify('quorvel_outbox', '');
+END
+$$;
+
+-- ---- for a person who has not signed in (the sign-in login) -------------
+
+-- The login of the account whose user name is exactly this (NULL: none).
+CREATE OR REPLACE FUNCTION quorvel_login_of(p_username text) RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    SELECT login_role FROM end_user WHERE usernames = p_username AND login_role IS NOT NULL
+    ORDER BY end_userid LIMIT 1
+$$;
+
+-- Whether a user name is taken, letter case ignored.
+CREATE OR REPLACE FUNCTION quorvel_name_taken(p_username text) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    SELECT EXISTS (SELECT 1 FROM end_user WHERE lower(usernames) = lower(p_username))
+$$;
+
+-- Sign-up: the account, its login (with the verifier the client computed)
+-- and the mailed activation code. The account gets no rights until a user
+-- of control level 1 confirms it.
+CREATE OR REPLACE FUNCTION quorvel_sign_up(p_fname text, p_lname text, p_username text, p_verifier text,
+                                           p_designation text, p_officeid integer, p_email text)
+RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    -- 0 to 99 999 without leading zeros, from the secure random source.
+    code text := (('x' || encode(gen_random_bytes(4), 'hex'))::bit(32)::bigint % 100000)::text;
+    id integer;
+BEGIN
+    IF nullif(p_username, '') IS NULL OR nullif(p_email, '') IS NULL THEN
+        RAISE EXCEPTION 'A user name and an e-mail address are needed.' USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    INSERT INTO end_user (end_fname, end_lname, usernames, designation, officeid, email_address, email_code,
+                          activate_status, account_state)
+    VALUES (p_fname, p_lname, p_username, p_designation, p_officeid, p_email, code, 0, 'pending')
+    RETURNING end_userid INTO id;
+    PERFORM quorvel_make_login(id, p_verifier);
+    PERFORM quorvel_queue_mail(p_email, 'This is your activation code for <' || p_username || '> account : [ '
+                                        || code || ' ]');
+    RETURN id;
+END
+$$;
+
+-- The mailed code activates the account it was sent for.
+CREATE OR REPLACE FUNCTION quorvel_activate(p_username text, p_email text, p_code text) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    id integer;
+BEGIN
+    SELECT end_userid INTO id FROM end_user
+    WHERE usernames = p_username AND lower(email_address) = lower(p_email) AND email_code = p_code
+      AND p_code <> '' ORDER BY end_userid LIMIT 1;
+    IF id IS NULL THEN
+        RETURN false;
+    END IF;
+    UPDATE end_user SET activate_status = 1 WHERE end_userid = id;
+    RETURN true;
+END
+$$;
+
+-- Recovery is offered for activated accounts only.
+CREATE OR REPLACE FUNCTION quorvel_recovery_possible(p_username text) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    SELECT EXISTS (SELECT 1 FROM end_user WHERE usernames = p_username AND activate_status = 1
+                   AND login_role IS NOT NULL)
+$$;
+
+-- Recovery: a new password made here, set on the login (the old one stops
+-- working) and mailed to the account's address. No client ever sees it.
+CREATE OR REPLACE FUNCTION quorvel_recover(p_username text) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    u record;
+    pass text := quorvel_generate_password();
+BEGIN
+    SELECT end_userid, login_role, email_address INTO u FROM end_user
+    WHERE usernames = p_username AND activate_status = 1 AND login_role IS NOT NULL ORDER BY end_userid LIMIT 1;
+    IF u.end_userid IS NULL THEN
+        RETURN false;
+    END IF;
+    EXECUTE format('ALTER ROLE %I PASSWORD %L', u.login_role, quorvel_scram_verifier(pass));
+    INSERT INTO change_history (changed_by, table_name, row_key, action, note)
+    VALUES (quorvel_change_user(), 'end_user', u.end_userid, 'changed', 'password changed');
+    PERFORM quorvel_queue_mail(u.email_address, 'This is your new password [ ' || pass
+                                                || ' ] for your username : [ ' || p_username || ' ]');
+    RETURN true;
+END
+$$;
+
+-- ---- for a signed-in person ----------------------------------------------
+
+CREATE OR REPLACE FUNCTION quorvel_whoami()
+RETURNS TABLE (end_userid integer, usernames text, fullname text, email_address text, officeid integer,
+               activate_status integer, account_state text, auditor boolean, oper_res integer)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    SELECT u.end_userid, u.usernames, upper(concat(u.end_fname, ' ', u.end_lname)), u.email_address, u.officeid,
+           coalesce(u.activate_status, 0), u.account_state, u.auditor, o.oper_res
+    FROM end_user u LEFT JOIN offices o ON o.officeid = u.officeid
+    WHERE u.login_role = session_user::text
+$$;
+
+-- One live session per account, claimed on the caller's own connection in
+-- one transaction with the account row locked. 'free' (claimed), 'own' (this
+-- very session holds it), 'elsewhere' (another live session, active within
+-- p_idle_minutes) or 'ended' (that session was idle longer and was ended).
+CREATE OR REPLACE FUNCTION quorvel_claim_session(p_idle_minutes integer) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    u record;
+    live record;
+BEGIN
+    SELECT end_userid, status_up, pid, client_port INTO u FROM end_user
+    WHERE login_role = session_user::text FOR UPDATE;
+    IF u.end_userid IS NULL THEN
+        RAISE EXCEPTION 'This login belongs to no account.' USING ERRCODE = 'insufficient_privilege';
+    END IF;
+    IF coalesce(u.status_up, 0) <> 0 AND u.pid IS NOT NULL THEN
+        SELECT a.pid, a.client_port, a.state_change INTO live FROM pg_stat_activity a
+        WHERE a.application_name ILIKE 'KOBRAN' AND a.pid = u.pid AND a.client_port = u.client_port
+          AND a.usename = session_user;
+        IF live.pid IS NOT NULL THEN
+            IF live.pid = pg_backend_pid() THEN
+                RETURN 'own';
+            END IF;
+            IF live.state_change + make_interval(mins => p_idle_minutes) > now() THEN
+                RETURN 'elsewhere';
+            END IF;
+            PERFORM pg_terminate_backend(live.pid);
+            RETURN 'ended';
+        END IF;
+    END IF;
+    UPDATE end_user SET status_up = 1, pid = pg_backend_pid(),
+           client_port = (SELECT client_port FROM pg_stat_activity WHERE pid = pg_backend_pid()),
+           last_sign_in = now()
+    WHERE end_userid = u.end_userid;
+    RETURN 'free';
+END
+$$;
+
+-- A new password, as a verifier the client computed.
+CREATE OR REPLACE FUNCTION quorvel_change_password(p_verifier text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    id integer := quorvel_me();
+BEGIN
+    IF id IS NULL THEN
+        RAISE EXCEPTION 'This login belongs to no account.' USING ERRCODE = 'insufficient_privilege';
+    END IF;
+    IF NOT quorvel_is_verifier(p_verifier) THEN
+        RAISE EXCEPTION 'A password verifier is expected.' USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    EXECUTE format('ALTER ROLE %I PASSWORD %L', session_user, p_verifier);
+    INSERT INTO change_history (changed_by, table_name, row_key, action, note)
+    VALUES (quorvel_change_user(), 'end_user', id, 'changed', 'password changed');
+END
+$$;
+
+-- ---- rights of confirmed accounts ----------------------------------------
+
+-- Refuses what the caller's control level does not allow.
+CREATE OR REPLACE FUNCTION quorvel_refuse(p_what text) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION 'Your account may not %.', p_what USING ERRCODE = 'insufficient_privilege';
+END
+$$;
+
+CREATE OR REPLACE FUNCTION quorvel_require_level1() RETURNS void
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+    IF quorvel_my_level() IS DISTINCT FROM 1 THEN
+        PERFORM quorvel_refuse('do this (control level 1 only)');
+    END IF;
+END
+$$;
+
+-- The per-column rules of a program row, by the caller's level:
+--   identifying fields (year, kind, title, location, office)  level 1
+--   status fields of a row of the own office                  every level
+--   status fields of another office's row                     level 1
+--   appropriation and obligation                              levels 1 and 2
+--   disbursement                                              levels 1 and 3
+-- The owner's functions (roll-over, chain growth) and the administrator
+-- pass; row security has already kept out rows a level cannot touch.
+CREATE OR REPLACE FUNCTION quorvel_dev_prog_rights() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    lvl integer;
+    own boolean;
+BEGIN
+    IF current_user = quorvel_role('owner')
+       OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
+        RETURN NEW;
+    END IF;
+    lvl := quorvel_my_level();
+    IF lvl IS NULL THEN
+        PERFORM quorvel_refuse('change programs');
+    END IF;
+    own := OLD.officeid IS NOT DISTINCT FROM quorvel_my_office();
+    IF (NEW.bud_year, NEW.type_dev, NEW.title_dev, NEW.specific_loc, NEW.officeid, NEW.dev_progid)
+       IS DISTINCT FROM (OLD.bud_year, OLD.type_dev, OLD.title_dev, OLD.specific_loc, OLD.officeid, OLD.dev_progid)
+       AND lvl <> 1 THEN
+        PERFORM quorvel_refuse('edit a program''s identifying fields');
+    END IF;
+    IF (NEW.mode_dev, NEW.num_benef, NEW.implement_period, NEW.estimate_comp, NEW.remark_status, NEW.dis_status,
+        NEW.devs_progid, NEW.exclucive_years, NEW.encode_dates)
+       IS DISTINCT FROM (OLD.mode_dev, OLD.num_benef, OLD.implement_period, OLD.estimate_comp, OLD.remark_status,
+                         OLD.dis_status, OLD.devs_progid, OLD.exclucive_years, OLD.encode_dates)
+       AND NOT own AND lvl <> 1 THEN
+        PERFORM quorvel_refuse('change the status of another office''s program');
+    END IF;
+    IF (NEW.appropriation, NEW.obligation) IS DISTINCT FROM (OLD.appropriation, OLD.obligation)
+       AND lvl NOT IN (1, 2) THEN
+        PERFORM quorvel_refuse('change appropriation or obligation');
+    END IF;
+    IF NEW.disbursement IS DISTINCT FROM OLD.disbursement AND lvl NOT IN (1, 3) THEN
+        PERFORM quorvel_refuse('change the disbursement');
+    END IF;
+    RETURN NEW;
+END
+$$;
+
+CREATE OR REPLACE TRIGGER dev_prog_rights BEFORE UPDATE ON dev_prog
+    FOR EACH ROW EXECUTE FUNCTION quorvel_dev_prog_rights();
+
+-- The year roll-over, run whenever a list opens, whatever the level.
+CREATE OR REPLACE FUNCTION quorvel_roll_over() RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    added integer;
+BEGIN
+    IF quorvel_my_level() IS NULL THEN
+        PERFORM quorvel_refuse('open the program list');
+    END IF;
+    -- "Quorvel" in ASCII: one key of the program's own. Taken before the
+    -- INSERT's snapshot, so a client that waited sees what the first added.
+    PERFORM pg_advisory_xact_lock(22928594635744620);
+    INSERT INTO dev_prog(bud_year, type_dev, title_dev, specific_loc, mode_dev, num_benef, estimate_comp,
+                         remark_status, officeid, dis_status, devs_progid)
+    SELECT h.bud_year, h.type_dev, h.title_dev, h.specific_loc, h.mode_dev, h.num_benef, h.estimate_comp,
+           h.remark_status, h.officeid, h.dis_status, h.devs_progid FROM dev_prog h
+    WHERE EXISTS (SELECT 1 FROM dev_prog c WHERE c.devs_progid = h.dev_progid)
+      AND NOT EXISTS (SELECT 1 FROM dev_prog c WHERE c.devs_progid = h.dev_progid
+                      AND (c.dis_status ILIKE 'completed'
+                           OR EXTRACT(year FROM now()) = EXTRACT(year FROM c.exclucive_years)
+                           OR c.exclucive_years IS NULL))
+    ORDER BY h.dev_progid;
+    GET DIAGNOSTICS added = ROW_COUNT;
+    RETURN added;
+END
+$$;
+
+-- Chain growth after a status save: the rows that carry a program into the
+-- quarters after the saved one (or the next year's open row after a 4th
+-- quarter). Only for the row the caller saved in this same transaction, only
+-- the chain's latest row grows it, and a completed program never does.
+CREATE OR REPLACE FUNCTION quorvel_grow_chain(p_row bigint) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    r dev_prog%ROWTYPE;
+    lvl integer := quorvel_my_level();
+    q integer;
+    added integer := 0;
+    n integer;
+BEGIN
+    SELECT * INTO r FROM dev_prog WHERE dev_progid = p_row
+      AND xmin::text = (pg_current_xact_id()::text::bigint % 4294967296)::text;
+    IF r.dev_progid IS NULL THEN
+        RETURN 0;
+    END IF;
+    IF lvl IS NULL OR (lvl <> 1 AND r.officeid IS DISTINCT FROM quorvel_my_office()) THEN
+        PERFORM quorvel_refuse('change the status of this program');
+    END IF;
+    IF r.dis_status = 'Completed' OR r.devs_progid IS NULL
+       OR EXISTS (SELECT 1 FROM dev_prog WHERE devs_progid = r.devs_progid AND dev_progid > r.dev_progid) THEN
+        RETURN 0;
+    END IF;
+    q := CASE WHEN r.implement_period IS NULL OR r.implement_period = '' THEN 0
+              ELSE nullif(substr(r.implement_period, 1, 1), '')::text::integer END;
+    IF q = 4 THEN
+        INSERT INTO dev_prog(bud_year, type_dev, title_dev, specific_loc, mode_dev, num_benef, estimate_comp,
+                             remark_status, officeid, dis_status, devs_progid)
+        SELECT bud_year, type_dev, title_dev, specific_loc, mode_dev, num_benef, estimate_comp, remark_status,
+               officeid, dis_status, devs_progid FROM dev_prog WHERE dev_progid = p_row;
+        GET DIAGNOSTICS added = ROW_COUNT;
+    ELSIF q BETWEEN 1 AND 3 THEN
+        FOR k IN q + 1 .. 4 LOOP
+            INSERT INTO dev_prog(bud_year, type_dev, title_dev, specific_loc, mode_dev, num_benef, estimate_comp,
+                                 remark_status, officeid, dis_status, devs_progid, implement_period,
+                                 exclucive_years)
+            SELECT bud_year, type_dev, title_dev, specific_loc, mode_dev, num_benef, estimate_comp, remark_status,
+                   officeid, dis_status, devs_progid, k || ' Quarter', exclucive_years
+            FROM dev_prog WHERE dev_progid = p_row;
+            GET DIAGNOSTICS n = ROW_COUNT;
+            added := added + n;
+        END LOOP;
+    END IF;
+    RETURN added;
+END
+$$;
+
+-- Closing and reopening a quarter: level 1 only. The caller has locked
+-- dev_prog and taken the fingerprint in the same transaction.
+CREATE OR REPLACE FUNCTION quorvel_close_quarter(p_year integer, p_quarter text, p_officeid integer,
+                                                 p_fingerprint text) RETURNS bigint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    id bigint;
+BEGIN
+    PERFORM quorvel_require_level1();
+    INSERT INTO quarter_closings (year, quarter, officeid, fingerprint)
+    VALUES (p_year, p_quarter, p_officeid, p_fingerprint) RETURNING closing_id INTO id;
+    RETURN id;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION quorvel_reopen_quarter(p_year integer, p_quarter text, p_officeid integer,
+                                                  p_reason text) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+    PERFORM quorvel_require_level1();
+    UPDATE quarter_closings SET reopened_by = quorvel_change_user(), reopened_at = now(),
+           reopen_reason = btrim(p_reason)
+    WHERE officeid = p_officeid AND year = p_year AND quarter = p_quarter AND reopened_at IS NULL;
+    RETURN FOUND;
+END
+$$;
+
+-- Lifts a closing's who and when from the caller: the server records them.
+CREATE OR REPLACE FUNCTION quorvel_quarter_closings_stamp() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    NEW.closed_by := quorvel_change_user();
+    NEW.closed_at := now();
+    RETURN NEW;
+END
+$$;
+CREATE OR REPLACE TRIGGER quarter_closings_stamp BEFORE INSERT ON quarter_closings
+    FOR EACH ROW EXECUTE FUNCTION quorvel_quarter_closings_stamp();
+
+-- ---- accounts, for level 1 -----------------------------------------------
+
+CREATE OR REPLACE FUNCTION quorvel_account_list()
+RETURNS TABLE (end_userid integer, usernames text, fullname text, designation text, officeid integer,
+               off_name text, oper_res integer, account_state text, activate_status integer, auditor boolean,
+               last_sign_in timestamptz)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+    IF quorvel_my_level() IS DISTINCT FROM 1 AND NOT pg_has_role(session_user, quorvel_role('auditor'), 'MEMBER') THEN
+        PERFORM quorvel_refuse('see the accounts');
+    END IF;
+    RETURN QUERY
+    SELECT u.end_userid, u.usernames, concat(u.end_fname, ' ', u.end_lname), u.designation, u.officeid, o.off_name,
+           o.oper_res, u.account_state, coalesce(u.activate_status, 0), u.auditor, u.last_sign_in
+    FROM end_user u LEFT JOIN offices o ON o.officeid = u.officeid
+    ORDER BY u.account_state <> 'pending', u.usernames;
+END
+$$;
+
+-- Confirming, suspending and moving an account to another office. Nobody
+-- confirms or moves their own account.
+CREATE OR REPLACE FUNCTION quorvel_set_account(p_userid integer, p_state text, p_officeid integer)
+RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+    PERFORM quorvel_require_level1();
+    IF p_userid = quorvel_me() THEN
+        PERFORM quorvel_refuse('confirm, suspend or move its own account');
+    END IF;
+    IF p_state NOT IN ('pending', 'confirmed', 'suspended') THEN
+        RAISE EXCEPTION 'Unknown account state %.', p_state USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    UPDATE end_user SET account_state = p_state, officeid = coalesce(p_officeid, officeid)
+    WHERE end_userid = p_userid;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'This account no longer exists.' USING ERRCODE = 'no_data_found';
+    END IF;
+    PERFORM quorvel_sync_login(p_userid);
+END
+$$;
+
+-- An office's level change moves its confirmed people between the groups.
+CREATE OR REPLACE FUNCTION quorvel_offices_move_people() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+    PERFORM quorvel_sync_login(u.end_userid) FROM end_user u
+    JOIN quorvel_new n ON n.officeid = u.officeid
+    JOIN quorvel_old o ON o.officeid = n.officeid
+    WHERE n.oper_res IS DISTINCT FROM o.oper_res AND u.login_role IS NOT NULL;
+    RETURN NULL;
+END
+$$;
+CREATE OR REPLACE TRIGGER offices_move_people AFTER UPDATE ON offices
+    REFERENCING OLD TABLE AS quorvel_old NEW TABLE AS quorvel_new
+    FOR EACH STATEMENT EXECUTE FUNCTION quorvel_offices_move_people();
+
+-- ---- for the administrator -----------------------------------------------
+
+-- Gives every account without a login its login (confirmed when it was
+-- activated, as it could work before) and queues a mail with a new password.
+CREATE OR REPLACE FUNCTION quorvel_provision_logins() RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    u record;
+    pass text;
+    made integer := 0;
+BEGIN
+    FOR u IN SELECT end_userid, usernames, email_address, activate_status FROM end_user
+             WHERE login_role IS NULL ORDER BY end_userid LOOP
+        pass := quorvel_generate_password();
+        UPDATE end_user SET account_state = CASE WHEN coalesce(u.activate_status, 0) = 1 THEN 'confirmed'
+                                                 ELSE 'pending' END,
+                            passwords = NULL
+        WHERE end_userid = u.end_userid;
+        PERFORM quorvel_make_login(u.end_userid, quorvel_scram_verifier(pass));
+        IF nullif(u.email_address, '') IS NOT NULL THEN
+            PERFORM quorvel_queue_mail(u.email_address, 'This is your new password [ ' || pass
+                                                        || ' ] for your username : [ ' || u.usernames || ' ]');
+        END IF;
+        made := made + 1;
+    END LOOP;
+    RETURN made;
+END
+$$;
+
+-- ---- ownership, grants and row security ----------------------------------
+
+-- History, closings and the lock run with the owner's rights: people cannot
+-- write the history or closings themselves, but their changes are recorded.
+ALTER FUNCTION quorvel_dev_prog_history() SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp;
+ALTER FUNCTION quorvel_dev_prog_row_changed() SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp;
+ALTER FUNCTION quorvel_offices_history() SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp;
+ALTER FUNCTION quorvel_end_user_history() SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp;
+ALTER FUNCTION quorvel_quarter_closings_history() SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp;
+ALTER FUNCTION quorvel_dev_prog_closed_quarters() SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp;
+ALTER FUNCTION quorvel_dev_prog_no_truncate() SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp;
+ALTER FUNCTION quorvel_quarter_closings_guard() SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp;
+ALTER FUNCTION quorvel_history_append_only() SET search_path = pg_catalog, public, pg_temp;
+
+DO $$
+DECLARE
+    o record;
+    owner text := quorvel_role('owner');
+BEGIN
+    FOR o IN SELECT c.relname, c.relkind FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+             WHERE n.nspname = 'public' AND c.relkind IN ('r', 'v', 'S', 'p') LOOP
+        IF o.relkind = 'S' THEN
+            CONTINUE; -- identity sequences go with their tables
+        END IF;
+        EXECUTE format(CASE WHEN o.relkind = 'v' THEN 'ALTER VIEW %I OWNER TO %I' ELSE 'ALTER TABLE %I OWNER TO %I' END,
+                       o.relname, owner);
+        EXECUTE format('REVOKE ALL ON TABLE %I FROM PUBLIC', o.relname);
+    END LOOP;
+    FOR o IN SELECT p.oid::regprocedure AS sig FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+             WHERE n.nspname = 'public' AND p.proname LIKE 'quorvel\_%' LOOP
+        EXECUTE format('ALTER FUNCTION %s OWNER TO %I', o.sig, owner);
+        EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', o.sig);
+    END LOOP;
+END
+$$;
+
+-- What each kind of login may reach; row security narrows the rows.
+DO $$
+DECLARE
+    signin text := quorvel_role('signin');
+    people text := quorvel_role('people');
+    staff text := quorvel_role('staff');
+    level1 text := quorvel_role('level1');
+    auditor text := quorvel_role('auditor');
+    mailer text := quorvel_role('mailer');
+    readers text := format('%I, %I', staff, auditor);
+    f text;
+BEGIN
+    EXECUTE format('GRANT USAGE ON SCHEMA public TO %I, %I, %I, %I', signin, people, auditor, mailer);
+
+    -- Before sign-in: the update check, the office names, and (for the
+    -- start-up's warm-up, which must not fail) keys of tables whose rows it
+    -- is never shown.
+    EXECUTE format('GRANT SELECT ON ops_update TO %I, %s', signin, readers);
+    EXECUTE format('GRANT SELECT (officeid, off_name, implementor_off) ON offices TO %I', signin);
+    EXECUTE format('GRANT SELECT ON dev_prog TO %I', signin);
+    EXECUTE format('GRANT SELECT (end_userid) ON end_user TO %I, %s', signin, readers);
+    FOREACH f IN ARRAY ARRAY['quorvel_login_of(text)', 'quorvel_name_taken(text)',
+                             'quorvel_sign_up(text,text,text,text,text,integer,text)',
+                             'quorvel_activate(text,text,text)', 'quorvel_recovery_possible(text)',
+                             'quorvel_recover(text)'] LOOP
+        EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I, %I', f, signin, people);
+    END LOOP;
+
+    -- Every account's login.
+    FOREACH f IN ARRAY ARRAY['quorvel_whoami()', 'quorvel_claim_session(integer)',
+                             'quorvel_change_password(text)', 'quorvel_me()', 'quorvel_my_office()',
+                             'quorvel_my_level()', 'quorvel_change_user()'] LOOP
+        EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', f, people);
+    END LOOP;
+
+    -- Confirmed accounts read the register; auditors read it all.
+    EXECUTE format('GRANT SELECT ON offices, dev_prog, change_history, quarter_closings, quorvel_closed_rows TO %s',
+                   readers);
+    EXECUTE format('GRANT SELECT (end_fname, end_lname, usernames, designation, officeid, activate_status, '
+                   'account_state, auditor, last_sign_in) ON end_user TO %s', readers);
+    EXECUTE format('GRANT SELECT (email_address) ON end_user TO %I', auditor);
+    EXECUTE format('GRANT UPDATE (mode_dev, num_benef, implement_period, estimate_comp, remark_status, dis_status, '
+                   'devs_progid, exclucive_years, encode_dates, appropriation, obligation, disbursement, '
+                   'bud_year, type_dev, title_dev, specific_loc, officeid) ON dev_prog TO %I', staff);
+    EXECUTE format('GRANT INSERT, DELETE ON dev_prog TO %I', level1);
+    EXECUTE format('GRANT INSERT, UPDATE, DELETE ON offices TO %I', level1);
+    FOREACH f IN ARRAY ARRAY['quorvel_roll_over()', 'quorvel_grow_chain(bigint)',
+                             'quorvel_closing_covers(integer,integer,text,integer,date,text)',
+                             'quorvel_closed_quarter_text(integer,text,integer)', 'quorvel_role(text)'] LOOP
+        EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %s', f, readers);
+    END LOOP;
+    FOREACH f IN ARRAY ARRAY['quorvel_close_quarter(integer,text,integer,text)',
+                             'quorvel_reopen_quarter(integer,text,integer,text)',
+                             'quorvel_set_account(integer,text,integer)'] LOOP
+        EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', f, level1);
+    END LOOP;
+    EXECUTE format('GRANT EXECUTE ON FUNCTION quorvel_account_list() TO %I, %I', level1, auditor);
+
+    -- The mail service: the outbox and the mail account, nothing else.
+    EXECUTE format('GRANT SELECT ON accounts_nofi TO %I', mailer);
+    EXECUTE format('GRANT SELECT, UPDATE (attempts, next_try_at, last_error, sent_at) ON mail_outbox TO %I', mailer);
+END
+$$;
+
+ALTER TABLE dev_prog ENABLE ROW LEVEL SECURITY;
+ALTER TABLE dev_prog FORCE ROW LEVEL SECURITY;
+ALTER TABLE offices ENABLE ROW LEVEL SECURITY;
+ALTER TABLE offices FORCE ROW LEVEL SECURITY;
+ALTER TABLE end_user ENABLE ROW LEVEL SECURITY;
+ALTER TABLE end_user FORCE ROW LEVEL SECURITY;
+ALTER TABLE change_history ENABLE ROW LEVEL SECURITY;
+ALTER TABLE change_history FORCE ROW LEVEL SECURITY;
+ALTER TABLE quarter_closings ENABLE ROW LEVEL SECURITY;
+ALTER TABLE quarter_closings FORCE ROW LEVEL SECURITY;
+
+DO $$
+DECLARE
+    staff text := quorvel_role('staff');
+    level1 text := quorvel_role('level1');
+    auditor text := quorvel_role('auditor');
+    signin text := quorvel_role('signin');
+BEGIN
+    DROP POLICY IF EXISTS dev_prog_read ON dev_prog;
+    DROP POLICY IF EXISTS dev_prog_update ON dev_prog;
+    DROP POLICY IF EXISTS dev_prog_insert ON dev_prog;
+    DROP POLICY IF EXISTS dev_prog_delete ON dev_prog;
+    DROP POLICY IF EXISTS offices_read ON offices;
+    DROP POLICY IF EXISTS offices_signin_read ON offices;
+    DROP POLICY IF EXISTS offices_write ON offices;
+    DROP POLICY IF EXISTS end_user_read ON end_user;
+    DROP POLICY IF EXISTS change_history_read ON change_history;
+    DROP POLICY IF EXISTS quarter_closings_read ON quarter_closings;
+
+    -- Confirmed accounts read every program (the list shows every office's
+    -- rows); they change their own office's rows, and levels 1 to 3 other
+    -- offices' rows too, column by column as quorvel_dev_prog_rights says.
+    EXECUTE format('CREATE POLICY dev_prog_read ON dev_prog FOR SELECT TO %I, %I USING (true)', staff, auditor);
+    EXECUTE format('CREATE POLICY dev_prog_update ON dev_prog FOR UPDATE TO %I '
+                   'USING (officeid = (SELECT quorvel_my_office()) OR (SELECT quorvel_my_level()) IN (1, 2, 3)) '
+                   'WITH CHECK ((SELECT quorvel_my_level()) IS NOT NULL)', staff);
+    EXECUTE format('CREATE POLICY dev_prog_insert ON dev_prog FOR INSERT TO %I '
+                   'WITH CHECK ((SELECT quorvel_my_level()) = 1)', level1);
+    EXECUTE format('CREATE POLICY dev_prog_delete ON dev_prog FOR DELETE TO %I '
+                   'USING ((SELECT quorvel_my_level()) = 1)', level1);
+
+    EXECUTE format('CREATE POLICY offices_read ON offices FOR SELECT TO %I, %I USING (true)', staff, auditor);
+    EXECUTE format('CREATE POLICY offices_signin_read ON offices FOR SELECT TO %I USING (true)', signin);
+    EXECUTE format('CREATE POLICY offices_write ON offices FOR ALL TO %I '
+                   'USING ((SELECT quorvel_my_level()) = 1) WITH CHECK ((SELECT quorvel_my_level()) = 1)', level1);
+
+    -- An account sees its own row; level 1 and auditors see every account.
+    EXECUTE format('CREATE POLICY end_user_read ON end_user FOR SELECT TO %I, %I '
+                   'USING (login_role = session_user::text OR (SELECT quorvel_my_level()) = 1 '
+                   'OR pg_has_role(session_user, %L, ''MEMBER''))', staff, auditor, auditor);
+
+    -- Accounts' history is for level 1 and auditors.
+    EXECUTE format('CREATE POLICY change_history_read ON change_history FOR SELECT TO %I, %I '
+                   'USING (table_name <> ''end_user'' OR (SELECT quorvel_my_level()) = 1 '
+                   'OR pg_has_role(session_user, %L, ''MEMBER''))', staff, auditor, auditor);
+    EXECUTE format('CREATE POLICY quarter_closings_read ON quarter_closings FOR SELECT TO %I, %I USING (true)',
+                   staff, auditor);
+END
+$$;

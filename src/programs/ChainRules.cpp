@@ -164,11 +164,11 @@ ChainRules::DeleteRule ChainRules::deleteRow(TDataCon& con, qint64 key, const QS
 int ChainRules::rollOver(TDataCon& con)
 {
     int added = 0;
+    // The server copies the rows (under the same lock as kRollOverLock),
+    // since a person's own rights may not add programs.
     con.transaction([&] {
-        // Taken in its own statement, so the INSERT's snapshot is made after
-        // the lock: a client that waited sees the rows the first one added.
-        con.exec(QStringLiteral("SELECT pg_advisory_xact_lock($1)"), {kRollOverLock});
-        added = con.exec(kRollOverSql).affectedRows();
+        added = static_cast<int>(
+            con.exec(QStringLiteral("SELECT quorvel_roll_over() AS added")).integer(QStringLiteral("added")));
     });
     return added;
 }

@@ -6,12 +6,6 @@
 
 namespace quorvel {
 
-namespace {
-const QString kCopyColumns = QStringLiteral("bud_year,type_dev,title_dev,specific_loc,mode_dev,num_benef,"
-                                            "estimate_comp,remark_status,officeid,dis_status,"
-                                            "devs_progid");
-}
-
 StatusSave::Months StatusSave::monthList()
 {
     const DbResult r = DataCon->exec(
@@ -221,35 +215,11 @@ SaveOutcome StatusSave::save(const StatusContext& ctx, const StatusInput& in)
             DataCon->exec(QStringLiteral("Update dev_prog set devs_progid = $1 where dev_progid = $1"),
                           {ctx.ids});
 
-        // Carry forward, which a completed program never does.
-        if (in.status == QLatin1String("Completed"))
-            return;
-        // Only the chain's latest row grows it; an earlier row already has its successors.
-        if (!sub_ids.isEmpty() &&
-            !DataCon
-                 ->exec(QStringLiteral(
-                            "SELECT dev_progid from dev_prog WHERE devs_progid = $1 and dev_progid > $2 "
-                            "ORDER BY dev_progid desc"),
-                        {sub_ids, ctx.ids})
-                 .isEmpty())
-            return;
-        const int q = in.quarter.isEmpty() ? 0 : in.quarter.at(0).digitValue();
-        if (q == 4) {
-            // The open row of the next year: no quarter, no year, no amounts yet.
-            DataCon->exec(
-                QStringLiteral("INSERT INTO dev_prog(%1) (SELECT %1 from dev_prog WHERE dev_progid = $1)")
-                    .arg(kCopyColumns),
-                {ctx.ids});
-        } else if (q >= 1 && q <= 3) {
-            for (int k = q + 1; k <= 4; ++k) {
-                DataCon->exec(
-                    QStringLiteral("INSERT INTO dev_prog(%1,implement_period,exclucive_years) (SELECT %1,"
-                                   "$2::text as implement_period,exclucive_years from dev_prog "
-                                   "WHERE dev_progid = $1)")
-                        .arg(kCopyColumns),
-                    {ctx.ids, QString::number(k) + QStringLiteral(" Quarter")});
-            }
-        }
+        // Carry forward (the quarters after this one, or next year's open
+        // row): rows no level may add itself, so the server adds them, for
+        // the row saved just now only, unless the program is completed or
+        // the row is not the chain's latest.
+        DataCon->exec(QStringLiteral("SELECT quorvel_grow_chain($1)"), {ctx.ids});
     });
     return outcome;
 }

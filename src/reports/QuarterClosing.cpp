@@ -116,8 +116,7 @@ QuarterClosing::Outcome QuarterClosing::close(TDataCon& con, const QuarterChoice
             outcome = Outcome::ReportChanged;
             return;
         }
-        con.exec(QStringLiteral("INSERT INTO quarter_closings (year, quarter, officeid, fingerprint) "
-                                "VALUES ($1, $2, $3, $4)"),
+        con.exec(QStringLiteral("SELECT quorvel_close_quarter($1, $2, $3, $4)"),
                  {choice.year, choice.quarter, choice.officeid, print});
         outcome = Outcome::Done;
     });
@@ -131,13 +130,9 @@ QuarterClosing::Outcome QuarterClosing::reopen(TDataCon& con, const QuarterChoic
         return Outcome::NotAllowed;
     if (reason.trimmed().isEmpty())
         return Outcome::NoReason;
-    const DbResult r =
-        con.exec(QStringLiteral(
-                     "UPDATE quarter_closings SET reopened_by = quorvel_change_user(), reopened_at = now(), "
-                     "reopen_reason = $4 WHERE officeid = $1 AND year = $2 AND quarter = $3 "
-                     "AND reopened_at IS NULL"),
-                 {choice.officeid, choice.year, choice.quarter, reason.trimmed()});
-    return r.affectedRows() == 0 ? Outcome::NotClosed : Outcome::Done;
+    const DbResult r = con.exec(QStringLiteral("SELECT quorvel_reopen_quarter($1, $2, $3, $4) AS done"),
+                                {choice.year, choice.quarter, choice.officeid, reason.trimmed()});
+    return r.text(QStringLiteral("done")) == QLatin1String("t") ? Outcome::Done : Outcome::NotClosed;
 }
 
 QuarterClosing::Proof QuarterClosing::prove(TDataCon& con, const QuarterChoice& choice,
