@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTextStream>
+#include <libpq-fe.h>
 #include <sodium.h>
 
 using namespace quorvel;
@@ -24,6 +25,7 @@ const char* const kUsage =
     "Usage: quorvel_setup write --ini PATH --server HOST --database NAME --password PASS [OPTION...]\n"
     "  or:  quorvel_setup show --ini PATH\n"
     "  or:  quorvel_setup hash-password PASS\n"
+    "  or:  quorvel_setup provision-logins CONNINFO\n"
     "  or:  quorvel_setup --help | --version\n"
     "Writes and shows System_Control.ini, the settings file of quorvel_System.\n"
     "\n"
@@ -34,6 +36,13 @@ const char* const kUsage =
     "  show            print what the client reads: server, database, password,\n"
     "                  user, port, version, updater (one key=value a line)\n"
     "  hash-password   print the argon2id hash string stored for an account password\n"
+    "  provision-logins  for the database's administrator, once after upgrading a\n"
+    "                  register that has accounts: give every account without one\n"
+    "                  its own database login (confirmed when it was activated) and\n"
+    "                  queue a mail with a new password for each; CONNINFO is a\n"
+    "                  libpq connection string of a superuser (e.g. \"host=db\n"
+    "                  dbname=quorvel user=postgres\"; the password from PGPASSWORD\n"
+    "                  or ~/.pgpass)\n"
     "\n"
     "Options of write:\n"
     "  --user USER       database user (the client's default: postgres)\n"
@@ -42,7 +51,9 @@ const char* const kUsage =
     "  --updater FILE    updater program, relative to the client's folder\n"
     "  --mail-host H     SMTP server for outgoing mail (implicit TLS)\n"
     "  --mail-port P     its port (the client's default: 465)\n"
-    "  --mail-cafile F   extra CA certificate(s) trusted for the mail server\n";
+    "  --mail-cafile F   extra CA certificate(s) trusted for the mail server\n"
+    "  --ssl-mode M      libpq sslmode of the database connection (e.g. verify-full)\n"
+    "  --ssl-root-cert F CA certificate the database server's certificate is checked with\n";
 
 int usageError(const QString& message)
 {
@@ -90,10 +101,11 @@ int writeCommand(const QStringList& args)
     QMap<QString, QString> o;
     QString error;
     const QStringList allowed = {
-        QStringLiteral("ini"),       QStringLiteral("server"),     QStringLiteral("database"),
-        QStringLiteral("password"),  QStringLiteral("user"),       QStringLiteral("port"),
-        QStringLiteral("version"),   QStringLiteral("updater"),    QStringLiteral("mail-host"),
-        QStringLiteral("mail-port"), QStringLiteral("mail-cafile")};
+        QStringLiteral("ini"),          QStringLiteral("server"),      QStringLiteral("database"),
+        QStringLiteral("password"),     QStringLiteral("user"),        QStringLiteral("port"),
+        QStringLiteral("version"),      QStringLiteral("updater"),     QStringLiteral("mail-host"),
+        QStringLiteral("mail-port"),    QStringLiteral("mail-cafile"), QStringLiteral("ssl-mode"),
+        QStringLiteral("ssl-root-cert")};
     if (!parseOptions(args, allowed, o, error))
         return usageError(error);
     for (const char* required : {"ini", "server", "database", "password"})
@@ -144,6 +156,8 @@ int writeCommand(const QStringList& args)
         plain(QStringLiteral("Mail"), QStringLiteral("Host"), QStringLiteral("mail-host"));
         plain(QStringLiteral("Mail"), QStringLiteral("Port"), QStringLiteral("mail-port"));
         plain(QStringLiteral("Mail"), QStringLiteral("CAFile"), QStringLiteral("mail-cafile"));
+        plain(sql, QStringLiteral("SSLMode"), QStringLiteral("ssl-mode"));
+        plain(sql, QStringLiteral("SSLRootCert"), QStringLiteral("ssl-root-cert"));
         WriteIniEntries(entries, ini);
     } catch (const QuorvelError& e) {
         QTextStream(stderr) << "quorvel_setup: " << e.text() << "\n";
@@ -207,6 +221,31 @@ int hashCommand(const QStringList& args)
     return 0;
 }
 
+int provisionCommand(const QStringList& args)
+{
+    if (args.size() != 1)
+        return usageError(QStringLiteral("provision-logins takes one connection string"));
+    PGconn* conn = PQconnectdb(args[0].toUtf8().constData());
+    const auto fail = [&](const char* what) {
+        QTextStream(stderr) << "quorvel_setup: " << what << QString::fromUtf8(PQerrorMessage(conn)).trimmed()
+                            << "\n";
+        PQfinish(conn);
+        return 1;
+    };
+    if (PQstatus(conn) != CONNECTION_OK)
+        return fail("");
+    PGresult* r = PQexec(conn, "SELECT quorvel_provision_logins()");
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        PQclear(r);
+        return fail("");
+    }
+    QTextStream(stdout) << "Gave " << PQgetvalue(r, 0, 0)
+                        << " account(s) their own login; each gets a new password by mail.\n";
+    PQclear(r);
+    PQfinish(conn);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -234,5 +273,7 @@ int main(int argc, char** argv)
         return showCommand(args);
     if (cmd == QLatin1String("hash-password"))
         return hashCommand(args);
+    if (cmd == QLatin1String("provision-logins"))
+        return provisionCommand(args);
     return usageError(QStringLiteral("unknown command '%1'").arg(cmd));
 }

@@ -329,7 +329,8 @@ void TLogin_forms::login(const QString& usernames, const QString& passwords)
         if (shell) {
             shell->setTabStripVisible(true);
             shell->setGreeting(QStringLiteral("WELCOME : ") + account->fullname);
-            shell->refreshTabStrip();
+            if (account->activate_status == 1)
+                shell->refreshTabStrip();
             shell->setTabStripEnabled(true);
         }
     }
@@ -340,7 +341,7 @@ void TLogin_forms::login(const QString& usernames, const QString& passwords)
 
     // The window goes only once the session is recorded and the tabs are
     // chosen, so a failing statement leaves the user at the sign-in.
-    if (completed)
+    if (completed && account->activate_status == 1)
         accept();
 }
 

@@ -1,6 +1,7 @@
 #include "SignIn.h"
 
 #include "DataConn.h"
+#include "PersonLogin.h"
 
 namespace quorvel {
 
@@ -18,40 +19,20 @@ QString SignIn::backendPid()
 
 std::optional<SignIn::Account> SignIn::currentAccount()
 {
-    const DbResult r = DataCon->exec(
-        QStringLiteral("SELECT end_userid, usernames, fullname, email_address, officeid, activate_status, "
-                       "account_state, auditor FROM quorvel_whoami()"));
-    if (r.isEmpty())
-        return std::nullopt;
-    Account a;
-    a.email_address = r.text(QStringLiteral("email_address"));
-    a.activate_status = static_cast<int>(r.integer(QStringLiteral("activate_status")));
-    a.end_userid = r.text(QStringLiteral("end_userid"));
-    a.officeid = r.text(QStringLiteral("officeid"));
-    a.fullname = r.text(QStringLiteral("fullname"));
-    a.usernames = r.text(QStringLiteral("usernames"));
-    a.account_state = r.text(QStringLiteral("account_state"));
-    a.auditor = r.text(QStringLiteral("auditor")) == QLatin1String("t");
-    return a;
+    return PersonLogin::whoAmI(*DataCon);
 }
 
 std::optional<SignIn::Account> SignIn::findAccount(const QString& user, const QString& password) const
 {
-    // The password is never part of a statement: the server checks it when
-    // the account's own login connects.
-    const QString login =
-        DataCon->exec(QStringLiteral("SELECT quorvel_login_of($1) AS login"), {user}).text(QStringLiteral("login"));
-    if (login.isEmpty() || password.isEmpty())
+    switch (PersonLogin::signIn(*DataCon, user, password)) {
+    case PersonLogin::Result::Wrong:
         return std::nullopt;
-    switch (DataCon->signInAs(login, password)) {
-    case TDataCon::Login::WrongPassword:
-        return std::nullopt;
-    case TDataCon::Login::NotPermitted: {
+    case PersonLogin::Result::Suspended: {
         Account suspended;
         suspended.account_state = QStringLiteral("suspended");
         return suspended;
     }
-    case TDataCon::Login::SignedIn:
+    case PersonLogin::Result::SignedIn:
         break;
     }
     return currentAccount();
@@ -62,6 +43,10 @@ SignIn::SessionState SignIn::claimSession(const QString&, const QString&) const
     const QString state =
         DataCon->exec(QStringLiteral("SELECT quorvel_claim_session($1) AS state"), {m_idleMinutes})
             .text(QStringLiteral("state"));
+    if (state == QLatin1String("free") || state == QLatin1String("own"))
+        // A bridged reconnect claims the account again the same way.
+        DataCon->setSessionClaim(QStringLiteral("SELECT quorvel_claim_session($1) AS state"),
+                                 {m_idleMinutes});
     if (state == QLatin1String("own"))
         return SessionState::OwnSession;
     if (state == QLatin1String("elsewhere"))

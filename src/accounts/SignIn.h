@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PersonLogin.h"
+
 #include <QString>
 #include <optional>
 
@@ -16,17 +18,7 @@ public:
     // counts as abandoned.
     static constexpr int kIdleMinutes = 120;
 
-    struct Account
-    {
-        QString email_address;
-        int activate_status = 0;
-        QString end_userid;
-        QString officeid;
-        QString fullname;
-        QString usernames;
-        QString account_state; // "pending", "confirmed" or "suspended"
-        bool auditor = false;
-    };
+    using Account = PersonAccount;
 
     enum class SessionState {
         Free,       // no live session holds the account: the sign-in completed

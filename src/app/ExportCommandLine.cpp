@@ -31,11 +31,15 @@ int ExportCommandLine::run(const QStringList& arguments, const QString& defaultI
     const QCommandLineOption all(QStringLiteral("all"), QStringLiteral("Every office (with --export-list)."));
     const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Settings file."),
                                  QStringLiteral("PATH"), defaultIni);
-    parser.addOptions({reportFile, listFile, year, quarter, office, all, ini});
+    const QCommandLineOption user(
+        QStringLiteral("user"),
+        QStringLiteral("Act as this user (password from QUORVEL_PASSWORD or standard input)."),
+        QStringLiteral("NAME"));
+    parser.addOptions({reportFile, listFile, year, quarter, office, all, user, ini});
 
     return cli::run(
         [&] {
-            cli::parse(parser, arguments);
+            cli::parse(parser, arguments, {&user});
             const bool list = parser.isSet(listFile);
             if (list == parser.isSet(reportFile))
                 throw cli::UsageError(QStringLiteral("Give either --export or --export-list."));
@@ -69,7 +73,7 @@ int ExportCommandLine::run(const QStringList& arguments, const QString& defaultI
                 cli::checkQuarter(quarterText);
             }
 
-            cli::Connection connection(parser.value(ini));
+            cli::Connection connection(parser.value(ini), parser.value(user));
             TDataCon& dataCon = connection.data();
             std::optional<QString> officeid;
             QString officeName;
@@ -81,8 +85,8 @@ int ExportCommandLine::run(const QStringList& arguments, const QString& defaultI
                 officeName = ProgramListExport::officeName(dataCon, *officeid);
             }
             const QVector<std::pair<QString, QString>> about = {
-                {QStringLiteral("Exported by"), qEnvironmentVariable("USER", QStringLiteral("(unknown)")) +
-                                                    QStringLiteral(" (command line)")},
+                {QStringLiteral("Exported by"),
+                 connection.account().usernames + QStringLiteral(" (command line)")},
                 {QStringLiteral("Exported at"),
                  QDateTime::currentDateTime()
                      .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
@@ -114,10 +118,10 @@ int ExportCommandLine::run(const QStringList& arguments, const QString& defaultI
         },
         {QStringLiteral(
              "usage: quorvel_System --export FILE.xlsx|FILE.csv --year YEAR --quarter \"N Quarter\" "
-             "--office \"OFFICE NAME\" [--ini PATH]"),
+             "--office \"OFFICE NAME\" --user NAME [--ini PATH]"),
          QStringLiteral(
              "   or: quorvel_System --export-list FILE.xlsx|FILE.csv --office \"OFFICE NAME\"|--all "
-             "[--ini PATH]")});
+             "--user NAME [--ini PATH]")});
 }
 
 } // namespace quorvel

@@ -5,44 +5,11 @@
 #include "Errors.h"
 #include "QuarterClosing.h"
 #include "Report20Rules.h"
-#include "SignIn.h"
 
 #include <QCommandLineParser>
 #include <cstdio>
-#include <iostream>
-#include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace quorvel {
-
-namespace {
-
-// One line from standard input; on a terminal it asks and does not echo.
-QString readPassword()
-{
-    const bool terminal = isatty(STDIN_FILENO) == 1;
-    termios saved{};
-    if (terminal) {
-        std::fputs("Password: ", stderr);
-        std::fflush(stderr);
-        tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string line;
-    std::getline(std::cin, line);
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fputs("\n", stderr);
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromStdString(line);
-}
-
-} // namespace
 
 bool QuarterCommandLine::requested(const QStringList& arguments)
 {
@@ -94,21 +61,11 @@ int QuarterCommandLine::run(const QStringList& arguments, const QString& default
             const QString quarterText = parser.value(quarter);
             cli::checkQuarter(quarterText);
 
-            const QByteArray fromEnvironment = qgetenv("QUORVEL_PASSWORD");
-            const QString password = qEnvironmentVariableIsSet("QUORVEL_PASSWORD")
-                                         ? QString::fromLocal8Bit(fromEnvironment)
-                                         : readPassword();
-
-            cli::Connection connection(parser.value(ini));
+            // Signed in as the person under their own login: the server
+            // checks the level and records who acted.
+            cli::Connection connection(parser.value(ini), parser.value(user));
             TDataCon& dataCon = connection.data();
-            // The sign-in's own check; it also names the user on the connection,
-            // so the closing and the history record who acted.
-            const std::optional<SignIn::Account> account = SignIn().findAccount(parser.value(user), password);
-            if (!account)
-                throw QuorvelError(QStringLiteral("The user name or password is not correct."));
-            if (account->activate_status != 1)
-                throw QuorvelError(
-                    QStringLiteral("The account \"%1\" is not activated.").arg(parser.value(user)));
+            const PersonAccount* account = &connection.account();
 
             const std::optional<QString> officeid = Report20Rules::officeIdFor(parser.value(office));
             if (!officeid)

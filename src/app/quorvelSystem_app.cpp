@@ -1,6 +1,7 @@
 #include "quorvelSystem_app.h"
 
 #include "AccessibleTabs.h"
+#include "Accounts_frame.h"
 #include "AdjustColumnWidths.h"
 #include "ButtonGuard.h"
 #include "ClockTask.h"
@@ -101,6 +102,7 @@ TMainForm::TMainForm(QWidget* parent, const QString& iniName) : QMainWindow(pare
     connectFrameButton(m_transactionButton, &TTransaction_frames::staticMetaObject);
     connectFrameButton(m_reportButton, &TReport20_frames::staticMetaObject);
     connectFrameButton(m_dashboardButton, &TDashboard_frames::staticMetaObject);
+    connectFrameButton(m_accountsButton, &TAccounts_frames::staticMetaObject);
     m_content = new QWidget(central);
     m_content->setObjectName(QStringLiteral("ContentArea"));
     auto* contentLayout = new QVBoxLayout(m_content);
@@ -257,6 +259,11 @@ void TMainForm::buildTabStrip()
                                     m_reportButton->parentWidget());
     m_dashboardButton->setObjectName(QStringLiteral("DashboardButton"));
     static_cast<QHBoxLayout*>(m_reportButton->parentWidget()->layout())->insertWidget(1, m_dashboardButton);
+    // The accounts list sits beside the office register, for level 1.
+    m_accountsButton =
+        largeButton(QStringLiteral("Accounts"), QStyle::SP_DialogApplyButton, m_officeButton->parentWidget());
+    m_accountsButton->setObjectName(QStringLiteral("AccountsButton"));
+    static_cast<QHBoxLayout*>(m_officeButton->parentWidget()->layout())->insertWidget(1, m_accountsButton);
     m_tabs->setCurrentIndex(1);
     m_tabs->setVisible(false);
     m_tabs->setEnabled(false);

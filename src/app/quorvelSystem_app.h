@@ -127,6 +127,7 @@ private:
     QToolButton* m_transactionButton = nullptr;
     QToolButton* m_reportButton = nullptr;
     QToolButton* m_dashboardButton = nullptr;
+    QToolButton* m_accountsButton = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_cornerBox = nullptr;
     QLabel* m_logo = nullptr;

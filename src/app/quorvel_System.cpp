@@ -3,6 +3,7 @@
 #include "ExportCommandLine.h"
 #include "ForgotPass_form.h"
 #include "InstallLayout.h"
+#include "MessageBoxes.h"
 #include "QuarterCommandLine.h"
 #include "QuorvelApplication.h"
 #include "ReconnectNotice.h"
@@ -78,6 +79,10 @@ int main(int argc, char** argv)
     dataCon.setReconnectNotice(&showReconnecting);
     QObject::connect(&dataCon, &TDataCon::terminateRequested, &app,
                      [] { TMainForm::terminateApplication(); });
+    QObject::connect(&dataCon, &TDataCon::sessionTaken, &mainForm, [&mainForm](const QString& text) {
+        Msg::warning(&mainForm, text);
+        TMainForm::terminateApplication();
+    });
 
     // The action chooser is one window for the whole run.
     TTransactionOp_Forms transactionOp;

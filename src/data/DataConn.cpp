@@ -401,7 +401,8 @@ void TDataCon::connectFromSettings(const QString& iniPath)
                            "Administrator!")
                 .arg(iniPath, ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Port"), iniPath)));
     cs.sslMode = ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("SSLMode"), iniPath).trimmed();
-    cs.sslRootCert = ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("SSLRootCert"), iniPath).trimmed();
+    cs.sslRootCert =
+        ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("SSLRootCert"), iniPath).trimmed();
     connectTo(cs);
     // A settings file is a copy anyone at the desk can take: it may only
     // hold the register's sign-in login, never a key that can do more.
@@ -411,9 +412,10 @@ void TDataCon::connectFromSettings(const QString& iniPath)
         PQfinish(m_conn);
         m_conn = nullptr;
         throw ConversionError(
-            QStringLiteral("The settings file \"%1\" names the database superuser \"%2\". The program connects "
-                           "only with the register's sign-in login (see \"Security model\" in the README). "
-                           "Please contact your System Administrator!")
+            QStringLiteral(
+                "The settings file \"%1\" names the database superuser \"%2\". The program connects "
+                "only with the register's sign-in login (see \"Security model\" in the README). "
+                "Please contact your System Administrator!")
                 .arg(iniPath, user));
     }
 }
@@ -433,8 +435,14 @@ PGconn* openConnection(const ConnectionSettings& s)
     const QByteArray timeout = QByteArray::number(s.connectTimeoutSeconds);
     const QByteArray sslMode = s.sslMode.toUtf8();
     const QByteArray sslRootCert = s.sslRootCert.toUtf8();
-    std::vector<const char*> keys{"host",    "port",           "dbname",  "user",
-                                  "password", "application_name", "connect_timeout", "client_encoding",
+    std::vector<const char*> keys{"host",
+                                  "port",
+                                  "dbname",
+                                  "user",
+                                  "password",
+                                  "application_name",
+                                  "connect_timeout",
+                                  "client_encoding",
                                   "options"};
     std::vector<const char*> values{host.constData(),    port.constData(), db.constData(),
                                     user.constData(),    pass.constData(), app.constData(),
@@ -512,6 +520,7 @@ TDataCon::Login TDataCon::signInAs(const QString& login, const QString& password
         PQfinish(m_conn);
     m_conn = conn;
     m_settings = person;
+    m_sessionClaim.reset();
     RetryCount = 0;
     afterConnect();
     return Login::SignedIn;
@@ -579,6 +588,34 @@ void TDataCon::onNewSession()
     }
     if (m_sessions++ == 0)
         return;
+    if (m_sessionClaim) {
+        const auto claim = [this] {
+            const SetupStatement& st = *m_sessionClaim;
+            std::vector<QByteArray> texts(st.params.size());
+            std::vector<const char*> values(st.params.size());
+            for (int i = 0; i < st.params.size(); ++i) {
+                bool isNull = false;
+                texts[i] = paramText(st.params[i], &isNull);
+                values[i] = isNull ? nullptr : texts[i].constData();
+            }
+            DbResult r(PQexecParams(m_conn, st.sql.constData(), static_cast<int>(values.size()), nullptr,
+                                    values.data(), nullptr, nullptr, 0));
+            return r.rowCount() > 0 ? r.text(0, r.columnName(0)) : QString();
+        };
+        QString state = claim();
+        if (state == QLatin1String("ended"))
+            state = claim();
+        if (state != QLatin1String("free") && state != QLatin1String("own")) {
+            // Nothing may run on a session that another unit's sign-in owns.
+            PQfinish(m_conn);
+            m_conn = nullptr;
+            m_listening = false;
+            m_notifier.reset();
+            QMetaObject::invokeMethod(
+                this, [this] { emit sessionTaken(kSessionTakenText); }, Qt::QueuedConnection);
+            throw ConnectionLostError(kSessionTakenText);
+        }
+    }
     // A new socket to watch, and whoever listens has missed what happened meanwhile.
     if (m_listening) {
         if (QThread::currentThread() == thread())
@@ -602,6 +639,17 @@ void TDataCon::setSessionSetup(const QString& key, const QString& sql, const QVa
         }
     }
     m_sessionSetup.push_back(st);
+}
+
+const QString TDataCon::kSessionTakenText = QStringLiteral(
+    "The connection to the database was lost, and meanwhile this account has signed in on another "
+    "unit. The program ends here; after signing in again, please look at the list to see whether "
+    "your last change was saved.");
+
+void TDataCon::setSessionClaim(const QString& sql, const QVariantList& params)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sessionClaim = SetupStatement{QStringLiteral("claim"), sql.toUtf8(), params};
 }
 
 void TDataCon::listen(const QString& channel)

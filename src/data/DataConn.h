@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -219,6 +220,15 @@ public:
     // call with the same key replaces the earlier statement.
     void setSessionSetup(const QString& key, const QString& sql, const QVariantList& params = {});
 
+    // The one-live-session rule across a bridged reconnect: `sql` (returning
+    // one text) runs on every new session after this call, in place of the
+    // sign-in's claim. "free" or "own" go on; "ended" (an abandoned session
+    // was ended) claims once more; anything else means another unit holds
+    // the account by now: the connection is closed, nothing more runs on it,
+    // and sessionTaken() tells the window. Cleared by signInAs().
+    void setSessionClaim(const QString& sql, const QVariantList& params = {});
+    static const QString kSessionTakenText;
+
     // Server notices on `channel` (LISTEN) arrive as notified(). The socket is
     // watched from the event loop of the module's thread; notices read along
     // with another statement's result are delivered too. Notices caused by
@@ -256,6 +266,8 @@ signals:
     void notified(const QString& channel, const QString& payload);
     // A lost connection was bridged: the session setup has been replayed.
     void reconnected();
+    // After a bridged loss another unit held the account: the run is over.
+    void sessionTaken(const QString& text);
 
 private:
     DbResult run(const QByteArray& sql, const QVariantList& params);
@@ -284,6 +296,7 @@ private:
         QVariantList params;
     };
     std::vector<SetupStatement> m_sessionSetup;
+    std::optional<SetupStatement> m_sessionClaim;
     int m_sessions = 0; // sessions opened so far
     bool m_listening = false;
     std::unique_ptr<QSocketNotifier> m_notifier;

@@ -632,11 +632,15 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_te
     SELECT officeid FROM end_user WHERE login_role = session_user::text AND account_state = 'confirmed'
 $$;
 
+-- The database's administrator (a superuser, who could do it all by hand
+-- anyway) counts as level 1, so that the administrator's scripts can run
+-- the register's own functions.
 CREATE OR REPLACE FUNCTION quorvel_my_level() RETURNS integer
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
-    SELECT CASE WHEN u.auditor THEN NULL ELSE coalesce(o.oper_res, 0) END
-    FROM end_user u LEFT JOIN offices o ON o.officeid = u.officeid
-    WHERE u.login_role = session_user::text AND u.account_state = 'confirmed'
+    SELECT CASE WHEN (SELECT rolsuper FROM pg_roles WHERE rolname = session_user) THEN 1
+                ELSE (SELECT CASE WHEN u.auditor THEN NULL ELSE coalesce(o.oper_res, 0) END
+                      FROM end_user u LEFT JOIN offices o ON o.officeid = u.officeid
+                      WHERE u.login_role = session_user::text AND u.account_state = 'confirmed') END
 $$;
 
 -- The history's "who": the account of the login that made the change; other
@@ -820,6 +824,9 @@ DECLARE
 BEGIN
     IF nullif(p_username, '') IS NULL OR nullif(p_email, '') IS NULL THEN
         RAISE EXCEPTION 'A user name and an e-mail address are needed.' USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM offices WHERE officeid = p_officeid) THEN
+        RAISE EXCEPTION 'Pick your office from the list.' USING ERRCODE = 'invalid_parameter_value';
     END IF;
     INSERT INTO end_user (end_fname, end_lname, usernames, designation, officeid, email_address, email_code,
                           activate_status, account_state)
@@ -1054,13 +1061,17 @@ DECLARE
     added integer := 0;
     n integer;
 BEGIN
-    SELECT * INTO r FROM dev_prog WHERE dev_progid = p_row
-      AND xmin::text = (pg_current_xact_id()::text::bigint % 4294967296)::text;
+    SELECT * INTO r FROM dev_prog WHERE dev_progid = p_row;
     IF r.dev_progid IS NULL THEN
         RETURN 0;
     END IF;
     IF lvl IS NULL OR (lvl <> 1 AND r.officeid IS DISTINCT FROM quorvel_my_office()) THEN
         PERFORM quorvel_refuse('change the status of this program');
+    END IF;
+    -- Only the row saved just now, in this same transaction.
+    IF NOT EXISTS (SELECT 1 FROM dev_prog WHERE dev_progid = p_row
+                   AND xmin::text = (pg_current_xact_id()::text::bigint % 4294967296)::text) THEN
+        RETURN 0;
     END IF;
     IF r.dis_status = 'Completed' OR r.devs_progid IS NULL
        OR EXISTS (SELECT 1 FROM dev_prog WHERE devs_progid = r.devs_progid AND dev_progid > r.dev_progid) THEN
@@ -1268,7 +1279,9 @@ BEGIN
     -- start-up's warm-up, which must not fail) keys of tables whose rows it
     -- is never shown.
     EXECUTE format('GRANT SELECT ON ops_update TO %I, %s', signin, readers);
-    EXECUTE format('GRANT SELECT (officeid, off_name, implementor_off) ON offices TO %I', signin);
+    -- Offices are no secret: sign-up lists them, and the start-up warms up
+    -- the office list before anyone has signed in.
+    EXECUTE format('GRANT SELECT ON offices TO %I', signin);
     EXECUTE format('GRANT SELECT ON dev_prog TO %I', signin);
     EXECUTE format('GRANT SELECT (end_userid) ON end_user TO %I, %s', signin, readers);
     FOREACH f IN ARRAY ARRAY['quorvel_login_of(text)', 'quorvel_name_taken(text)',

@@ -6,6 +6,10 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
 namespace quorvel::cli {
 
@@ -64,7 +68,32 @@ void checkQuarter(const QString& quarter)
                              .arg(quarter, Report20Rules::quarters().join(QStringLiteral("\", \""))));
 }
 
-Connection::Connection(const QString& iniPath) : m_previous(DataCon)
+QString personPassword()
+{
+    if (qEnvironmentVariableIsSet("QUORVEL_PASSWORD"))
+        return QString::fromLocal8Bit(qgetenv("QUORVEL_PASSWORD"));
+    const bool terminal = isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal) {
+        std::fputs("Password: ", stderr);
+        std::fflush(stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+Connection::Connection(const QString& iniPath, const QString& user) : m_previous(DataCon)
 {
     DataCon = &m_data;
     m_data.setReconnectNotice([](bool reconnecting) {
@@ -72,7 +101,24 @@ Connection::Connection(const QString& iniPath) : m_previous(DataCon)
             printError(QStringLiteral("Reconnecting to the database…"));
     });
     try {
+        const QString password = user.isEmpty() ? QString() : personPassword();
         m_data.connectFromSettings(iniPath);
+        if (user.isEmpty())
+            return;
+        switch (PersonLogin::signIn(m_data, user, password)) {
+        case PersonLogin::Result::Wrong:
+            throw QuorvelError(QStringLiteral("The user name or password is not correct."));
+        case PersonLogin::Result::Suspended:
+            throw QuorvelError(QStringLiteral("The account \"%1\" is suspended.").arg(user));
+        case PersonLogin::Result::SignedIn:
+            break;
+        }
+        const std::optional<PersonAccount> account = PersonLogin::whoAmI(m_data);
+        if (!account || account->activate_status != 1)
+            throw QuorvelError(QStringLiteral("The account \"%1\" is not activated.").arg(user));
+        if (account->account_state != QLatin1String("confirmed"))
+            throw QuorvelError(QStringLiteral("The account \"%1\" is not confirmed yet.").arg(user));
+        m_account = *account;
     } catch (...) {
         DataCon = m_previous;
         throw;

@@ -2,6 +2,7 @@
 
 #include "DataConn.h"
 #include "Errors.h"
+#include "PersonLogin.h"
 
 #include <QString>
 #include <functional>
@@ -36,21 +37,29 @@ void checkYear(const QString& year);
 // Throws UsageError unless `quarter` is one of "1 Quarter" … "4 Quarter".
 void checkQuarter(const QString& quarter);
 
+// The password of the person a command acts as: QUORVEL_PASSWORD when set,
+// else one line of standard input (not echoed on a terminal).
+QString personPassword();
+
 // The command's own connection from the settings file, standing in as
-// DataCon for its lifetime; a bridged loss is told on stderr.
+// DataCon for its lifetime; a bridged loss is told on stderr. With a user
+// name the command acts as that person: signed in under their own login
+// (password from personPassword()), which must be activated and confirmed.
 class Connection final
 {
 public:
-    explicit Connection(const QString& iniPath);
+    explicit Connection(const QString& iniPath, const QString& user = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     TDataCon& data() { return m_data; }
+    const PersonAccount& account() const { return m_account; }
 
 private:
     TDataCon m_data;
     TDataCon* m_previous;
+    PersonAccount m_account;
 };
 
 } // namespace quorvel::cli

@@ -37,11 +37,14 @@ int ReportCommandLine::run(const QStringList& arguments, const QString& defaultI
                                     QStringLiteral("OFFICE"));
     const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Settings file."),
                                  QStringLiteral("PATH"), defaultIni);
-    parser.addOptions({pdf, year, quarter, office, ini});
+    const QCommandLineOption user(QStringLiteral("user"),
+                                  QStringLiteral("Act as this user (password from QUORVEL_PASSWORD or standard input)."),
+                                  QStringLiteral("NAME"));
+    parser.addOptions({pdf, year, quarter, office, user, ini});
 
     return cli::run(
         [&] {
-            cli::parse(parser, arguments, {&pdf, &year, &quarter, &office});
+            cli::parse(parser, arguments, {&pdf, &year, &quarter, &office, &user});
             const QString fileName = parser.value(pdf);
             const QString yearText = parser.value(year);
             cli::checkYear(yearText);
@@ -49,7 +52,7 @@ int ReportCommandLine::run(const QStringList& arguments, const QString& defaultI
             cli::checkQuarter(quarterText);
             const QString caption = Report20Rules::quarterCaption(quarterText, yearText);
 
-            cli::Connection connection(parser.value(ini));
+            cli::Connection connection(parser.value(ini), parser.value(user));
             TDataCon& dataCon = connection.data();
             const std::optional<QString> officeid = Report20Rules::officeIdFor(parser.value(office));
             if (!officeid)
@@ -76,7 +79,7 @@ int ReportCommandLine::run(const QStringList& arguments, const QString& defaultI
             return 0;
         },
         {QStringLiteral("usage: quorvel_System --report-pdf FILE --year YEAR --quarter \"N Quarter\" "
-                        "--office \"OFFICE NAME\" [--ini PATH]")});
+                        "--office \"OFFICE NAME\" --user NAME [--ini PATH]")});
 }
 
 } // namespace quorvel

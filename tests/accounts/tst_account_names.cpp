@@ -67,6 +67,7 @@ private slots:
         QFETCH(bool, available);
         DbFixture db;
         addUser(*db.data(), existing);
+        db.useSigninLogin();
         QCOMPARE(SignupRules::userNameAvailable(typed), available);
     }
 
@@ -85,9 +86,11 @@ private slots:
         QFETCH(QString, existing);
         QFETCH(QString, typed);
         DbFixture db;
+        db.run(QStringLiteral("INSERT INTO offices (officeid, off_name) VALUES (1, 'A')"));
         addUser(*db.data(), existing);
+        db.useSigninLogin();
         try {
-            SignupRules::insertAccount(signup(typed), QStringLiteral("1"), QStringLiteral("123"));
+            SignupRules::insertAccount(signup(typed), QStringLiteral("1"));
             QFAIL("a second account of the name was stored");
         } catch (const QuorvelError& e) {
             QCOMPARE(e.text(), QStringLiteral("This user name is already taken."));
@@ -134,32 +137,35 @@ private slots:
     void nameWithNulIsRefused()
     {
         DbFixture db;
-        addUser(*db.data(), QStringLiteral("name"), QStringLiteral("secret"));
-        QVERIFY(SignIn().findAccount(QStringLiteral("name"), QStringLiteral("secret")));
+        db.addPerson(QStringLiteral("name"), 0, QStringLiteral("confirmed"), false, QStringLiteral("secret"));
+        db.useSigninLogin();
         try {
             SignIn().findAccount(QString::fromUtf8("name\0rest", 9), QStringLiteral("secret"));
             QFAIL("text with NUL was sent");
         } catch (const QuorvelError& e) {
             QVERIFY2(e.text().contains(QLatin1String("NUL")), qPrintable(e.text()));
         }
+        QVERIFY(SignIn().findAccount(QStringLiteral("name"), QStringLiteral("secret")));
     }
 
-    // A stored password from before hashing that is empty (or missing) is no
-    // password: nothing typed, empty or not, signs in with it.
-    void emptyLegacyPasswordLetsNobodyIn_data()
+    // An account without a login (older data before the administrator gave
+    // logins), or with an old stored password, lets nobody in.
+    void accountWithoutLoginLetsNobodyIn_data()
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("typed");
         QTest::newRow("empty, empty typed") << QVariant(QStringLiteral("")) << "";
         QTest::newRow("empty, something typed") << QVariant(QStringLiteral("")) << "x";
         QTest::newRow("NULL, empty typed") << QVariant() << "";
+        QTest::newRow("old password typed") << QVariant(QStringLiteral("x")) << "x";
     }
-    void emptyLegacyPasswordLetsNobodyIn()
+    void accountWithoutLoginLetsNobodyIn()
     {
         QFETCH(QVariant, stored);
         QFETCH(QString, typed);
         DbFixture db;
         addUser(*db.data(), QStringLiteral("ana"), stored);
+        db.useSigninLogin();
         QVERIFY(!SignIn().findAccount(QStringLiteral("ana"), typed));
     }
 };

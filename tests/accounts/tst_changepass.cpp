@@ -1,9 +1,10 @@
-// Password change of the signed-in account against the real database.
+// Password change of the signed-in account against the real database: the
+// account's password is its own login's, checked and set by the server.
 #include "Child.h"
 #include "DbFixture.h"
+#include "Errors.h"
 #include "MessageBoxes.h"
 #include "ModalHelper.h"
-#include "Passwords.h"
 #include "Session.h"
 #include "changepass_form.h"
 
@@ -22,20 +23,27 @@ class TestChangePass final : public QObject
     std::unique_ptr<DbFixture> db;
     QPointer<Tchangepass_forms> f;
 
-    void signIn(const QString& stored)
+    DbFixture::Person m_person;
+
+    // Maria signed in with `password` under her own login.
+    void signIn(const QString& password)
     {
-        session().userid =
-            DataCon
-                ->exec(QStringLiteral("INSERT INTO end_user (usernames, passwords, activate_status) "
-                                      "VALUES ('maria', $1, 1) RETURNING end_userid"),
-                       {stored})
-                .text("end_userid");
+        m_person = db->addPerson(QStringLiteral("maria"), 0, QStringLiteral("confirmed"), false, password);
+        db->useSigninLogin();
+        QVERIFY(DataCon->signInAs(m_person.login, password) == TDataCon::Login::SignedIn);
+        session().userid = m_person.userid;
     }
-    QString stored()
+    // Whether the server takes `password` for Maria's login now.
+    bool works(const QString& password)
     {
-        return DataCon
-            ->exec(QStringLiteral("SELECT passwords FROM end_user WHERE end_userid = $1"), {session().userid})
-            .text("passwords");
+        DbFixture::Person p = m_person;
+        p.password = password;
+        try {
+            db->connectAs(p);
+            return true;
+        } catch (const DbError&) {
+            return false;
+        }
     }
     void enterOld(const QString& typed)
     {
@@ -71,22 +79,23 @@ private slots:
     void oldPasswordCheck_data()
     {
         QTest::addColumn<QString>("password");
-        QTest::addColumn<bool>("hashed");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("verified");
-        QTest::newRow("right") << "O'Neil%ñ" << true << "O'Neil%ñ" << true;
-        QTest::newRow("typed with blanks") << "secret" << true << "  secret " << true;
-        QTest::newRow("wrong") << "secret" << true << "Secret" << false;
-        QTest::newRow("stored with a blank never matches") << " secret" << true << " secret" << false;
-        QTest::newRow("value from before hashing") << "plain'1" << false << "plain'1" << true;
+        QTest::newRow("right") << "O'Neil%ñ"
+                               << "O'Neil%ñ" << true;
+        QTest::newRow("typed with blanks") << "secret"
+                                           << "  secret " << true;
+        QTest::newRow("wrong") << "secret"
+                               << "Secret" << false;
+        QTest::newRow("stored with a blank never matches") << " secret"
+                                                           << " secret" << false;
     }
     void oldPasswordCheck()
     {
         QFETCH(QString, password);
-        QFETCH(bool, hashed);
         QFETCH(QString, typed);
         QFETCH(bool, verified);
-        signIn(hashed ? hashPassword(password) : password);
+        signIn(password);
         QVERIFY(child<QLineEdit>(f, "sEdit1")->isEnabled());
         QVERIFY(!child<QLineEdit>(f, "sEdit2")->isEnabled());
         QVERIFY(!child<QLineEdit>(f, "sEdit3")->isEnabled());
@@ -121,7 +130,7 @@ private slots:
         QFETCH(QString, second);
         QFETCH(bool, stores);
         QFETCH(QString, message);
-        signIn(hashPassword(QStringLiteral("old")));
+        signIn(QStringLiteral("old"));
         if (verify)
             enterOld(QStringLiteral("old"));
         // Typed into the inputs even when they are disabled: "Save" must not care.
@@ -137,10 +146,18 @@ private slots:
             QCOMPARE(shown.first().text, message);
         }
         if (stores) {
-            QVERIFY(verifyPassword(second, stored()));
+            QVERIFY(works(second));
+            QVERIFY(!works(QStringLiteral("old")));
             QVERIFY(!f || !f->isVisible());
+            // Recorded, without the password.
+            QCOMPARE(
+                db->data()
+                    ->exec(QStringLiteral("SELECT note FROM change_history WHERE table_name = 'end_user' "
+                                          "ORDER BY change_id DESC LIMIT 1"))
+                    .text(QStringLiteral("note")),
+                QStringLiteral("password changed"));
         } else {
-            QVERIFY(verifyPassword(QStringLiteral("old"), stored()));
+            QVERIFY(works(QStringLiteral("old")));
             QVERIFY(f && f->isVisible());
             QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         }

@@ -1,44 +1,63 @@
-// Password recovery against the real database and the real mail server.
+// Password recovery against the real database: the server makes the new
+// password, sets it on the account's login and queues its mail; the client
+// never sees it. (The mail service's own tests see it sent.)
 #include "Child.h"
 #include "DbFixture.h"
+#include "Errors.h"
 #include "ForgotPass_form.h"
 #include "MessageBoxes.h"
 #include "ModalHelper.h"
-#include "Passwords.h"
-#include "ReceivedMails.h"
-#include "Session.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 using namespace quorvel;
 using namespace quorvel::test;
 
+namespace {
+QString uniqueAddress()
+{
+    static int n = 0;
+    return QStringLiteral("person%1@orlena.example").arg(++n);
+}
+} // namespace
+
 class TestRecovery final : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<DbFixture> db;
-    std::unique_ptr<QTemporaryDir> dir;
 
-    QString addUser(const QString& name, const QString& email, int active, const QString& password)
+    DbFixture::Person addUser(const QString& name, const QString& email, int active, const QString& password)
     {
-        return DataCon
-            ->exec(
-                QStringLiteral("INSERT INTO end_user (usernames, passwords, email_address, activate_status) "
-                               "VALUES ($1, $2, $3, $4) RETURNING end_userid"),
-                {name, hashPassword(password), email, active})
-            .text("end_userid");
+        const DbFixture::Person p =
+            db->addPerson(name, 0, active ? QStringLiteral("confirmed") : QStringLiteral("pending"), false,
+                          password, active);
+        db->data()->exec(QStringLiteral("UPDATE end_user SET email_address = $2 WHERE end_userid = $1::int"),
+                         {p.userid, email});
+        return p;
     }
-    QString storedPassword(const QString& id)
+    bool works(DbFixture::Person p, const QString& password)
     {
-        return DataCon->exec(QStringLiteral("SELECT passwords FROM end_user WHERE end_userid = $1"), {id})
-            .text("passwords");
+        p.password = password;
+        try {
+            db->connectAs(p);
+            return true;
+        } catch (const DbError&) {
+            return false;
+        }
+    }
+    QStringList outbox(const QString& email)
+    {
+        const DbResult r = db->data()->exec(
+            QStringLiteral("SELECT body FROM mail_outbox WHERE recipient = $1 ORDER BY mail_id"), {email});
+        QStringList out;
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << r.text(i, QStringLiteral("body"));
+        return out;
     }
     TForgotPass_forms* open()
     {
@@ -48,16 +67,10 @@ class TestRecovery final : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(mailServerConfigured(), "the test mail server is not running (scripts/mailserver)");
-    }
     void init()
     {
         db = std::make_unique<DbFixture>();
-        dir = std::make_unique<QTemporaryDir>();
-        useMailSettings(dir->filePath(QStringLiteral("System_Control.ini")), testMailServer());
-        storeMailAccount(testMailAccount());
+        db->useSigninLogin();
         Msg::setAutoAnswer(true, QMessageBox::Ok);
     }
     void cleanup()
@@ -65,7 +78,6 @@ private slots:
         Msg::clearTestHook();
         closeOpenDialogs();
         db.reset();
-        dir.reset();
     }
 
     void enterCheck_data()
@@ -98,28 +110,10 @@ private slots:
         f->close();
     }
 
-    // A load that fails shows its error once; the activation that the
-    // closing error box causes does not bring the box straight back.
-    void failedLoadShowsOnce()
-    {
-        db->run(QStringLiteral("ALTER TABLE accounts_nofi RENAME TO accounts_gone"));
-        auto* f = new TForgotPass_forms;
-        f->setAttribute(Qt::WA_DeleteOnClose);
-        f->FormActivate();
-        QCOMPARE(Msg::takeShown().size(), 1);
-        f->FormActivate();
-        QCOMPARE(Msg::takeShown().size(), 0);
-        db->run(QStringLiteral("ALTER TABLE accounts_gone RENAME TO accounts_nofi"));
-        f->FormActivate();
-        QCOMPARE(Msg::takeShown().size(), 0);
-        QCOMPARE(f->mail.account.usernames, testMailAccount().usernames);
-        f->close();
-    }
-
-    void newPasswordIsMailedAndStored()
+    void newPasswordIsSetAndQueued()
     {
         const QString email = uniqueAddress();
-        const QString id = addUser(QStringLiteral("O'Hara%Ñ"), email, 1, QStringLiteral("old"));
+        const DbFixture::Person p = addUser(QStringLiteral("O'Hara%Ñ"), email, 1, QStringLiteral("old"));
         QPointer<TForgotPass_forms> f = open();
         child<QLineEdit>(f, "sEdit1")->insert(QStringLiteral(" O'Hara%Ñ "));
         QTest::keyClick(child<QLineEdit>(f, "sEdit1"), Qt::Key_Return);
@@ -128,67 +122,43 @@ private slots:
         QVERIFY(Msg::takeShown().isEmpty());
         QVERIFY(!f || !f->isVisible());
 
-        const QList<ReceivedMail> mails = mailsTo(email);
+        const QStringList mails = outbox(email);
         QCOMPARE(mails.size(), 1);
-        QCOMPARE(mails.first().headers.value("subject"), QStringLiteral("Quorvel"));
         const QRegularExpressionMatch m =
             QRegularExpression(
                 QStringLiteral("^This is your new password \\[ (\\S{10}) \\] for your username : "
                                "\\[ O'Hara%Ñ \\]$"))
-                .match(mails.first().body.trimmed());
-        QVERIFY2(m.hasMatch(), qPrintable(mails.first().body));
-        const QString stored = storedPassword(id);
-        QVERIFY(isPasswordHash(stored));
-        QVERIFY(verifyPassword(m.captured(1), stored));
-        QVERIFY(!verifyPassword(QStringLiteral("old"), stored));
+                .match(mails.first());
+        QVERIFY2(m.hasMatch(), qPrintable(mails.first()));
+        // The mailed password is the login's now; the old one stops working.
+        QVERIFY(works(p, m.captured(1)));
+        QVERIFY(!works(p, QStringLiteral("old")));
+        // The client, still under the sign-in login, cannot read it.
+        QVERIFY_THROWS_EXCEPTION(DbError, DataCon->exec(QStringLiteral("SELECT body FROM mail_outbox")));
     }
 
-    // The new password is stored and the window closed before the mail's
-    // error is shown.
-    void mailFailure()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        MailServer dead = testMailServer();
-        dead.port = probe.serverPort();
-        probe.close();
-        useMailSettings(session().IniName, dead);
-
-        const QString id = addUser(QStringLiteral("rosa"), uniqueAddress(), 1, QStringLiteral("old"));
-        QPointer<TForgotPass_forms> f = open();
-        QTest::keyClicks(child<QLineEdit>(f, "sEdit1"), QStringLiteral("rosa"));
-        QTest::keyClick(child<QLineEdit>(f, "sEdit1"), Qt::Key_Return);
-        f->onSendClicked();
-        const QList<Msg::Shown> shown = Msg::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first().icon, QMessageBox::Critical);
-        QVERIFY(!shown.first().text.isEmpty());
-        QVERIFY(!f || !f->isVisible());
-        QVERIFY(!verifyPassword(QStringLiteral("old"), storedPassword(id)));
-    }
-
-    // A server error on the after-send update: the window stays, the
-    // password stays, and the server's text is shown.
-    void updateRefused()
+    // A server error while recovering: the window stays, the password stays,
+    // nothing is queued, and the server's text is shown.
+    void recoveryRefused()
     {
         const QString email = uniqueAddress();
-        const QString id = addUser(QStringLiteral("rosa"), email, 1, QStringLiteral("old"));
+        const DbFixture::Person p = addUser(QStringLiteral("rosa"), email, 1, QStringLiteral("old"));
         QPointer<TForgotPass_forms> f = open();
         QTest::keyClicks(child<QLineEdit>(f, "sEdit1"), QStringLiteral("rosa"));
         QTest::keyClick(child<QLineEdit>(f, "sEdit1"), Qt::Key_Return);
         db->run(QStringLiteral(
             "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-            "RAISE EXCEPTION 'no password changes today'; END $$;"
-            "CREATE TRIGGER refuse BEFORE UPDATE ON end_user FOR EACH ROW EXECUTE FUNCTION refuse();"));
+            "RAISE EXCEPTION 'no mail today'; END $$;"
+            "CREATE TRIGGER refuse BEFORE INSERT ON mail_outbox FOR EACH ROW EXECUTE FUNCTION refuse();"));
         f->onSendClicked();
         const QList<Msg::Shown> shown = Msg::takeShown();
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().text.contains(QStringLiteral("no password changes today")),
+        QVERIFY2(shown.first().text.contains(QStringLiteral("no mail today")),
                  qPrintable(shown.first().text));
         QVERIFY(f && f->isVisible());
         QVERIFY(!child<QPushButton>(f, "sButton1")->isEnabled());
-        QVERIFY(verifyPassword(QStringLiteral("old"), storedPassword(id)));
-        QCOMPARE(mailsTo(email).size(), 1);
+        QVERIFY(works(p, QStringLiteral("old")));
+        QVERIFY(outbox(email).isEmpty());
         f->close();
     }
 };

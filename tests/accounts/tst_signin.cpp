@@ -9,7 +9,6 @@
 #include "Login_form.h"
 #include "MessageBoxes.h"
 #include "ModalHelper.h"
-#include "Passwords.h"
 #include "Session.h"
 #include "SignIn.h"
 #include "Signup_form.h"
@@ -57,21 +56,26 @@ public:
     {
         db.run(QStringLiteral("INSERT INTO offices (officeid, off_name, oper_res) VALUES (10, 'L0', 0), "
                               "(11, 'L1', 1), (12, 'L2', 2), (13, 'L3', 3), (14, 'L4', 4)"));
+        // The client before anyone signs in: the settings file's login.
+        db.useSigninLogin();
         Msg::clearTestHook();
         Msg::setAutoAnswer(true, QMessageBox::Ok);
         session().pid.clear();
     }
     ~World() { Msg::clearTestHook(); }
 
+    // An account with its own login; activated ones are confirmed too.
     QString addAccount(const QString& user, const QString& password, int officeid, int activate = 1) const
     {
-        return db.data()
-            ->exec(
-                QStringLiteral("INSERT INTO end_user (end_fname, end_lname, usernames, passwords, officeid, "
-                               "email_address, activate_status) VALUES ('Dina', 'de la Cruz', $1, $2, $3, "
-                               "'dina@orlena.example', $4) RETURNING end_userid"),
-                {user, hashPassword(password), officeid, activate})
-            .text(QStringLiteral("end_userid"));
+        const QString id =
+            db.addPerson(user, officeid,
+                         activate == 0 ? QStringLiteral("pending") : QStringLiteral("confirmed"), false,
+                         password, activate)
+                .userid;
+        db.data()->exec(QStringLiteral("UPDATE end_user SET end_fname = 'Dina', end_lname = 'de la Cruz', "
+                                       "email_address = 'dina@orlena.example' WHERE end_userid = $1::int"),
+                        {id});
+        return id;
     }
     DbResult sessionRow(const QString& userid) const
     {
@@ -182,7 +186,7 @@ private slots:
         World w;
         TLogin_forms login;
         login.show();
-        QCOMPARE(session().pid, QString::number(w.db.data()->backendPid()));
+        QCOMPARE(session().pid, QString::number(DataCon->backendPid()));
         QVERIFY(Msg::takeShown().isEmpty());
     }
 
@@ -297,8 +301,8 @@ private slots:
         login.show();
         QApplication::setActiveWindow(&login);
         QVERIFY(QTest::qWaitForWindowActive(&login));
-        const char* const order[] = {"sEdit1", "sEdit2", "sButton1", "sWebLabel1", "sButton2", "sSpeedButton1",
-                                     "sEdit1"};
+        const char* const order[] = {"sEdit1",   "sEdit2",        "sButton1", "sWebLabel1",
+                                     "sButton2", "sSpeedButton1", "sEdit1"};
         QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(&login, order[0]));
         for (size_t i = 1; i < std::size(order); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -358,7 +362,11 @@ private slots:
         QFETCH(int, icon);
         World w;
         const QString id = w.addAccount(QStringLiteral("dina"), QStringLiteral("pass"), 11);
-        auto other = w.db.connectAnother();
+        // The same account signed in on another unit.
+        DbFixture::Person dina;
+        dina.login = w.db.role(QStringLiteral("u") + id);
+        dina.password = QStringLiteral("pass");
+        auto other = w.db.connectAs(dina);
         w.db.data()->exec(QStringLiteral("UPDATE end_user SET status_up = 1, pid = a.pid, client_port = "
                                          "a.client_port FROM pg_stat_activity a WHERE a.pid = $1"),
                           {other->backendPid()});
@@ -394,10 +402,10 @@ private slots:
         QCOMPARE(w.sessionRow(id).text(QStringLiteral("pid")), session().pid);
     }
 
-    // Not activated yet: signed in, and the activation window opens over the
-    // sign-in with the name as typed less its blanks. Once activated, LOGIN
-    // in the same run finds its own session and gets in.
-    void activationThenOwnSession()
+    // Not activated yet: the activation window opens over the sign-in with
+    // the name as typed less its blanks, and nothing else happens. Once
+    // activated and confirmed by a level-1 user, LOGIN gets in.
+    void activationThenConfirmation()
     {
         World w;
         const QString id = w.addAccount(QStringLiteral("  dina "), QStringLiteral("pass"), 11, 0);
@@ -413,21 +421,50 @@ private slots:
         });
         typeAndClick(login, QStringLiteral("  dina "), QStringLiteral("pass"));
         QCOMPARE(watcher.seen(), 1);
+        Q_UNUSED(id);
         QCOMPARE(usernm, QStringLiteral("dina"));
         QCOMPARE(emails, QStringLiteral("dina@orlena.example"));
         QVERIFY(Msg::takeShown().isEmpty());
         QVERIFY(login.isVisible());
-        QVERIFY(!w.main.tabStrip()->isHidden());
-        QVERIFY(w.main.tabStrip()->isEnabled());
-        QCOMPARE(w.main.statusPanel(2)->text(), QStringLiteral("WELCOME : DINA DE LA CRUZ"));
-        QCOMPARE(w.sessionRow(id).text(QStringLiteral("pid")), session().pid);
+        QVERIFY(w.main.tabStrip()->isHidden());
+        QCOMPARE(w.sessionRow(id).integer(QStringLiteral("status_up")), qint64(0));
 
+        // Activated but not confirmed: said plainly, no way in yet.
         w.db.data()->exec(QStringLiteral("UPDATE end_user SET activate_status = 1 WHERE end_userid = $1"),
                           {id});
+        QTest::mouseClick(child<QPushButton>(&login, "sButton1"), Qt::LeftButton);
+        auto shown = Msg::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, SignIn::kPendingText);
+        QVERIFY(w.main.tabStrip()->isHidden());
+
+        w.db.data()->exec(
+            QStringLiteral("UPDATE end_user SET account_state = 'confirmed' WHERE end_userid = $1"), {id});
+        w.db.data()->exec(QStringLiteral("SELECT quorvel_sync_login($1)"), {id});
         QSignalSpy accepted(&login, &QDialog::accepted);
         QTest::mouseClick(child<QPushButton>(&login, "sButton1"), Qt::LeftButton);
         QVERIFY(Msg::takeShown().isEmpty());
         QCOMPARE(accepted.count(), 1);
+    }
+
+    // A suspended account is told so; a confirmed one of the same office
+    // gets in. The server decides both.
+    void suspendedAccountIsTold()
+    {
+        World w;
+        const QString id = w.addAccount(QStringLiteral("dina"), QStringLiteral("pass"), 11);
+        w.db.data()->exec(
+            QStringLiteral("UPDATE end_user SET account_state = 'suspended' WHERE end_userid = $1"), {id});
+        w.db.data()->exec(QStringLiteral("SELECT quorvel_sync_login($1)"), {id});
+        TLogin_forms login;
+        login.show();
+        typeAndClick(login, QStringLiteral("dina"), QStringLiteral("pass"));
+        const auto shown = Msg::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, SignIn::kSuspendedText);
+        QVERIFY(login.isVisible());
+        QVERIFY(w.main.tabStrip()->isHidden());
+        QCOMPARE(w.sessionRow(id).integer(QStringLiteral("status_up")), qint64(0));
     }
 
     void otherActivationStateCompletesButStays()

@@ -1,9 +1,9 @@
-// The sign-in rules against a real server: the account lookup with the
-// password check, and the one-live-session rule with other clients as extra
-// connections.
+// The sign-in rules against a real server: the server checks the password
+// when the account's own login connects, and keeps the one-live-session rule,
+// with other clients as extra connections under the same login.
 #include "DataConn.h"
 #include "DbFixture.h"
-#include "Passwords.h"
+#include "Errors.h"
 #include "SignIn.h"
 
 #include <QtTest>
@@ -12,29 +12,41 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-QString addAccount(const DbFixture& db, const QString& user, const QVariant& storedPassword, int officeid = 1,
-                   int activate = 1)
+// An account with its own login and password, in office 1.
+DbFixture::Person addAccount(const DbFixture& db, const QString& user, const QString& password,
+                             const QString& state = QStringLiteral("confirmed"))
 {
-    return db.data()
-        ->exec(
-            QStringLiteral("INSERT INTO end_user (end_fname, end_lname, usernames, passwords, officeid, "
-                           "email_address, activate_status) VALUES ('Dina', 'Default', $1, $2, $3, $4, $5) "
-                           "RETURNING end_userid"),
-            {user, storedPassword, officeid, QStringLiteral("dina@orlena.example"), activate})
-        .text(QStringLiteral("end_userid"));
+    DbFixture::Person p = db.addPerson(user, 1, state, false, password);
+    db.data()->exec(QStringLiteral("UPDATE end_user SET end_fname = 'Dina', end_lname = 'Default', "
+                                   "email_address = 'dina@orlena.example' WHERE end_userid = $1::int"),
+                    {p.userid});
+    return p;
 }
 
-void recordSessionOf(const DbFixture& db, const QString& userid, TDataCon& client)
+// The recorded session of the account, as the server keeps it.
+QString recordedPid(const DbFixture& db, const QString& userid)
 {
-    db.data()->exec(
-        QStringLiteral("UPDATE end_user SET status_up = 1, pid = a.pid, client_port = a.client_port "
-                       "FROM pg_stat_activity a WHERE a.pid = $1 AND end_userid = $2"),
-        {client.backendPid(), userid});
+    return db.data()
+        ->exec(QStringLiteral("SELECT pid FROM end_user WHERE end_userid = $1::int"), {userid})
+        .text(QStringLiteral("pid"));
 }
 
 bool backendAlive(const DbFixture& db, int pid)
 {
     return !db.data()->exec(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = $1"), {pid}).isEmpty();
+}
+
+// Runs `body` with DataCon pointing at `con`.
+template <typename F> auto as(TDataCon& con, F body)
+{
+    TDataCon* const before = DataCon;
+    DataCon = &con;
+    struct Back
+    {
+        TDataCon* before;
+        ~Back() { DataCon = before; }
+    } back{before};
+    return body();
 }
 } // namespace
 
@@ -123,87 +135,87 @@ private slots:
         QFETCH(QString, typedPassword);
         QFETCH(bool, found);
         DbFixture db;
-        const QString id = addAccount(db, stored, hashPassword(password));
+        const DbFixture::Person p = addAccount(db, stored, password);
+        TDataCon& signin = db.useSigninLogin();
         const auto account = SignIn().findAccount(typed, typedPassword);
         QCOMPARE(account.has_value(), found);
-        if (found) {
-            QCOMPARE(account->end_userid, id);
-            QCOMPARE(account->fullname, QStringLiteral("DINA DEFAULT"));
-            QCOMPARE(account->email_address, QStringLiteral("dina@orlena.example"));
-            QCOMPARE(account->officeid, QStringLiteral("1"));
-            QCOMPARE(account->activate_status, 1);
+        if (!found) {
+            // The connection stays the sign-in login's.
+            QCOMPARE(signin.settings().user, db.role(QStringLiteral("signin")));
+            return;
         }
+        QCOMPARE(account->end_userid, p.userid);
+        QCOMPARE(account->fullname, QStringLiteral("DINA DEFAULT"));
+        QCOMPARE(account->email_address, QStringLiteral("dina@orlena.example"));
+        QCOMPARE(account->officeid, QStringLiteral("1"));
+        QCOMPARE(account->activate_status, 1);
+        QCOMPARE(account->account_state, QStringLiteral("confirmed"));
+        // The session goes on under the person's own login.
+        QCOMPARE(signin.exec(QStringLiteral("SELECT session_user AS u")).text(QStringLiteral("u")), p.login);
     }
 
-    void legacyPasswordIsReplacedByItsHash()
+    // The password travels to no table: the server holds only its SCRAM
+    // verifier, and an account's old argon2 hash, if any, lets nobody in.
+    void passwordIsTheLoginsOwn()
     {
         DbFixture db;
-        const QString id = addAccount(db, QStringLiteral("dina"), QStringLiteral("it's old"));
-        const auto stored = [&] {
-            return db.data()
-                ->exec(QStringLiteral("SELECT passwords FROM end_user WHERE end_userid = $1"), {id})
-                .text(QStringLiteral("passwords"));
-        };
-        QVERIFY(!SignIn().findAccount(QStringLiteral("dina"), QStringLiteral("it's ol")));
-        QCOMPARE(stored(), QStringLiteral("it's old"));
-
-        QVERIFY(SignIn().findAccount(QStringLiteral("dina"), QStringLiteral("it's old")));
-        QVERIFY(isPasswordHash(stored()));
-        QVERIFY(verifyPassword(QStringLiteral("it's old"), stored()));
-        // From now on the hash answers.
-        QVERIFY(SignIn().findAccount(QStringLiteral("dina"), QStringLiteral("it's old")));
-        QVERIFY(!SignIn().findAccount(QStringLiteral("dina"), stored()));
-    }
-
-    void missingPasswordNeverMatches()
-    {
-        DbFixture db;
-        addAccount(db, QStringLiteral("dina"), QVariant());
+        const DbFixture::Person p = addAccount(db, QStringLiteral("dina"), QStringLiteral("it's new"));
+        db.data()->exec(
+            QStringLiteral("UPDATE end_user SET passwords = 'it''s old' WHERE end_userid = $1::int"),
+            {p.userid});
+        db.useSigninLogin();
+        QVERIFY(!SignIn().findAccount(QStringLiteral("dina"), QStringLiteral("it's old")));
         QVERIFY(!SignIn().findAccount(QStringLiteral("dina"), QString()));
-        QVERIFY(!SignIn().findAccount(QStringLiteral("dina"), QStringLiteral("x")));
+        QVERIFY(SignIn().findAccount(QStringLiteral("dina"), QStringLiteral("it's new")));
+        const QString verifier =
+            db.data()
+                ->exec(QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = $1"), {p.login})
+                .text(QStringLiteral("rolpassword"));
+        QVERIFY2(verifier.startsWith(QLatin1String("SCRAM-SHA-256$")), qPrintable(verifier));
     }
 
-    void firstRowThatVerifiesWins()
+    void suspendedAccountsAreTold()
     {
         DbFixture db;
-        // Twins survive only in data from before the unique index.
-        db.run(QStringLiteral("DROP INDEX end_user_usernames_lower_key"));
-        const QString first = addAccount(db, QStringLiteral("twin"), hashPassword(QStringLiteral("one")));
-        const QString second = addAccount(db, QStringLiteral("twin"), hashPassword(QStringLiteral("two")));
-        QCOMPARE(SignIn().findAccount(QStringLiteral("twin"), QStringLiteral("two"))->end_userid, second);
-        QCOMPARE(SignIn().findAccount(QStringLiteral("twin"), QStringLiteral("one"))->end_userid, first);
+        addAccount(db, QStringLiteral("dina"), QStringLiteral("x"), QStringLiteral("suspended"));
+        db.useSigninLogin();
+        const auto account = SignIn().findAccount(QStringLiteral("dina"), QStringLiteral("x"));
+        QVERIFY(account);
+        QCOMPARE(account->account_state, QStringLiteral("suspended"));
+        QVERIFY(account->end_userid.isEmpty());
     }
 
     void neverSignedInIsFree()
     {
         DbFixture db;
-        const QString id = addAccount(db, QStringLiteral("dina"), QStringLiteral("x"));
-        QCOMPARE(SignIn().checkSession(id, SignIn::backendPid()), SignIn::SessionState::Free);
-        // Signed in once, but no session was ever listed for it.
-        db.data()->exec(QStringLiteral("UPDATE end_user SET status_up = 1 WHERE end_userid = $1"), {id});
-        QCOMPARE(SignIn().checkSession(id, SignIn::backendPid()), SignIn::SessionState::Free);
+        const DbFixture::Person p = addAccount(db, QStringLiteral("dina"), QStringLiteral("x"));
+        auto me = db.connectAs(p);
+        QCOMPARE(as(*me, [] { return SignIn().claimSession(); }), SignIn::SessionState::Free);
+        QCOMPARE(recordedPid(db, p.userid), QString::number(me->backendPid()));
     }
 
     void endedSessionIsFree()
     {
         DbFixture db;
-        const QString id = addAccount(db, QStringLiteral("dina"), QStringLiteral("x"));
-        auto other = db.connectAnother();
+        const DbFixture::Person p = addAccount(db, QStringLiteral("dina"), QStringLiteral("x"));
+        auto other = db.connectAs(p);
         const int otherPid = other->backendPid();
-        recordSessionOf(db, id, *other);
-        QCOMPARE(SignIn().checkSession(id, SignIn::backendPid()), SignIn::SessionState::ActiveElsewhere);
+        QCOMPARE(as(*other, [] { return SignIn().claimSession(); }), SignIn::SessionState::Free);
+        auto me = db.connectAs(p);
+        QCOMPARE(as(*me, [] { return SignIn().claimSession(); }), SignIn::SessionState::ActiveElsewhere);
         other.reset();
         QTRY_VERIFY(!backendAlive(db, otherPid));
-        QCOMPARE(SignIn().checkSession(id, SignIn::backendPid()), SignIn::SessionState::Free);
+        QCOMPARE(as(*me, [] { return SignIn().claimSession(); }), SignIn::SessionState::Free);
     }
 
     void otherProgramsDoNotCount()
     {
         DbFixture db;
-        const QString id = addAccount(db, QStringLiteral("dina"), QStringLiteral("x"));
-        auto psql = db.connectAnother(QStringLiteral("psql"));
-        recordSessionOf(db, id, *psql);
-        QCOMPARE(SignIn().checkSession(id, SignIn::backendPid()), SignIn::SessionState::Free);
+        const DbFixture::Person p = addAccount(db, QStringLiteral("dina"), QStringLiteral("x"));
+        auto psql = db.connectAs(p, QStringLiteral("psql"));
+        QCOMPARE(as(*psql, [] { return SignIn().claimSession(); }), SignIn::SessionState::Free);
+        auto me = db.connectAs(p);
+        QCOMPARE(as(*me, [] { return SignIn().claimSession(); }), SignIn::SessionState::Free);
     }
 
     void liveSessionElsewhere_data()
@@ -221,40 +233,91 @@ private slots:
         QFETCH(SignIn::SessionState, state);
         QFETCH(bool, otherStillAlive);
         DbFixture db;
-        const QString id = addAccount(db, QStringLiteral("dina"), QStringLiteral("x"));
-        auto other = db.connectAnother();
+        const DbFixture::Person p = addAccount(db, QStringLiteral("dina"), QStringLiteral("x"));
+        auto other = db.connectAs(p);
         const int otherPid = other->backendPid();
-        recordSessionOf(db, id, *other);
+        as(*other, [] { return SignIn().claimSession(); });
+        auto me = db.connectAs(p);
 
-        QCOMPARE(SignIn(idleMinutes).checkSession(id, SignIn::backendPid()), state);
+        QCOMPARE(as(*me, [&] { return SignIn(idleMinutes).claimSession(); }), state);
         if (otherStillAlive) {
             QVERIFY(backendAlive(db, otherPid));
             return;
         }
         // Ended on the server: the next attempt finds the account free.
         QTRY_VERIFY(!backendAlive(db, otherPid));
-        QCOMPARE(SignIn(idleMinutes).checkSession(id, SignIn::backendPid()), SignIn::SessionState::Free);
+        QCOMPARE(as(*me, [&] { return SignIn(idleMinutes).claimSession(); }), SignIn::SessionState::Free);
     }
 
     void ownSessionIsNotAnotherUnit()
     {
         DbFixture db;
-        const QString id = addAccount(db, QStringLiteral("dina"), QStringLiteral("x"));
-        const QString own = SignIn::backendPid();
-        SignIn().recordSession(id, own);
-        const DbResult r = db.data()->exec(
-            QStringLiteral(
-                "SELECT e.status_up, e.pid, e.client_port, a.client_port AS own_port FROM end_user e, "
-                "pg_stat_activity a WHERE e.end_userid = $1 AND a.pid = pg_backend_pid()"),
-            {id});
-        QCOMPARE(r.integer(QStringLiteral("status_up")), qint64(1));
-        QCOMPARE(r.text(QStringLiteral("pid")), own);
-        QCOMPARE(r.text(QStringLiteral("client_port")), r.text(QStringLiteral("own_port")));
-        QVERIFY(r.integer(QStringLiteral("own_port")) > 0);
+        const DbFixture::Person p = addAccount(db, QStringLiteral("dina"), QStringLiteral("x"));
+        auto me = db.connectAs(p);
+        QCOMPARE(as(*me, [] { return SignIn().claimSession(); }), SignIn::SessionState::Free);
+        QCOMPARE(as(*me, [] { return SignIn().claimSession(); }), SignIn::SessionState::OwnSession);
+        QCOMPARE(as(*me, [] { return SignIn(0).claimSession(); }), SignIn::SessionState::OwnSession);
+        QVERIFY(me->isConnected());
+    }
 
-        QCOMPARE(SignIn().checkSession(id, own), SignIn::SessionState::OwnSession);
-        QCOMPARE(SignIn(0).checkSession(id, own), SignIn::SessionState::OwnSession);
-        QVERIFY(db.data()->isConnected());
+    // A client whose server process went away reconnects through the bridge
+    // and claims the account again in the same step as the sign-in does:
+    // when another unit signed in meanwhile (it found the account free, or
+    // ended the idle session), the reconnected client stops without running
+    // anything more under that account.
+    void reconnectedClientClaimsAgain_data()
+    {
+        QTest::addColumn<bool>("otherSignsInMeanwhile");
+        QTest::newRow("nobody else: goes on") << false;
+        QTest::newRow("another unit signed in: stops") << true;
+    }
+    void reconnectedClientClaimsAgain()
+    {
+        QFETCH(bool, otherSignsInMeanwhile);
+        DbFixture db;
+        const DbFixture::Person p = addAccount(db, QStringLiteral("dina"), QStringLiteral("x"));
+        db.data()->exec(
+            QStringLiteral("INSERT INTO offices (officeid, off_name, oper_res) VALUES (1, 'A', 0)"));
+        const qint64 row =
+            db.data()
+                ->exec(QStringLiteral("INSERT INTO dev_prog (title_dev, officeid) VALUES ('Road', 1) "
+                                      "RETURNING dev_progid"))
+                .integer(QStringLiteral("dev_progid"));
+        auto a = db.connectAs(p);
+        a->setReconnectLimit(5000);
+        QCOMPARE(as(*a, [] { return SignIn().claimSession(); }), SignIn::SessionState::Free);
+        QSignalSpy taken(a.get(), &TDataCon::sessionTaken);
+
+        // A's server process ends (network loss, an administrator, B's
+        // sign-in ending an idle session).
+        db.data()->exec(QStringLiteral("SELECT pg_terminate_backend($1)"), {a->backendPid()});
+        QTRY_VERIFY(!backendAlive(db, a->backendPid()));
+        std::unique_ptr<TDataCon> b;
+        if (otherSignsInMeanwhile) {
+            b = db.connectAs(p);
+            QCOMPARE(as(*b, [] { return SignIn().claimSession(); }), SignIn::SessionState::Free);
+        }
+
+        const auto save = [&] {
+            a->exec(QStringLiteral("UPDATE dev_prog SET remark_status = 'from A' WHERE dev_progid = $1"),
+                    {row});
+        };
+        if (!otherSignsInMeanwhile) {
+            save();
+            QCOMPARE(recordedPid(db, p.userid), QString::number(a->backendPid()));
+            QCOMPARE(taken.count(), 0);
+            return;
+        }
+        QVERIFY_THROWS_EXCEPTION(ConnectionLostError, save());
+        QTRY_COMPARE(taken.count(), 1);
+        QVERIFY(!a->isConnected());
+        QCOMPARE(db.data()
+                     ->exec(QStringLiteral("SELECT remark_status FROM dev_prog WHERE dev_progid = $1"), {row})
+                     .text(QStringLiteral("remark_status")),
+                 QString());
+        QCOMPARE(recordedPid(db, p.userid), QString::number(b->backendPid()));
+        // B was let in once, and A could not take the account back.
+        QCOMPARE(as(*b, [] { return SignIn().claimSession(); }), SignIn::SessionState::OwnSession);
     }
 
     void controlLevel_data()

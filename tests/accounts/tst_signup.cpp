@@ -1,12 +1,13 @@
-// Sign-up and activation against the real database and the real mail server.
+// Sign-up and activation against the real database, as the client is before
+// anyone signs in (the settings file's sign-in login): the server stores the
+// account with its own login, makes the activation code and queues its mail;
+// the mail service's own tests see the mail sent.
 #include "Activation_form.h"
 #include "Child.h"
 #include "DbFixture.h"
+#include "Errors.h"
 #include "MessageBoxes.h"
 #include "ModalHelper.h"
-#include "Passwords.h"
-#include "ReceivedMails.h"
-#include "Session.h"
 #include "Signup_form.h"
 
 #include <QComboBox>
@@ -14,8 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -23,19 +22,10 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-QString codeFromMail(const QString& address)
+QString uniqueAddress()
 {
-    const QList<ReceivedMail> mails = mailsTo(address);
-    if (mails.size() != 1)
-        return {};
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("account : \\[ (\\d+) \\]")).match(mails.first().body);
-    return m.captured(1);
-}
-
-int countUsers()
-{
-    return int(DataCon->exec(QStringLiteral("SELECT count(*) AS n FROM end_user")).integer("n"));
+    static int n = 0;
+    return QStringLiteral("person%1@example.org").arg(++n);
 }
 } // namespace
 
@@ -44,8 +34,31 @@ class TestSignup final : public QObject
     Q_OBJECT
 
     std::unique_ptr<DbFixture> db;
-    std::unique_ptr<QTemporaryDir> dir;
     QString budgetId;
+
+    int countUsers()
+    {
+        return int(db->data()->exec(QStringLiteral("SELECT count(*) AS n FROM end_user")).integer("n"));
+    }
+    // The mails queued for an address.
+    QStringList outbox(const QString& address)
+    {
+        const DbResult r = db->data()->exec(
+            QStringLiteral("SELECT body FROM mail_outbox WHERE recipient = $1 ORDER BY mail_id"), {address});
+        QStringList out;
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << r.text(i, QStringLiteral("body"));
+        return out;
+    }
+    QString codeFromOutbox(const QString& address)
+    {
+        const QStringList mails = outbox(address);
+        if (mails.size() != 1)
+            return {};
+        return QRegularExpression(QStringLiteral("account : \\[ (\\d+) \\]"))
+            .match(mails.first())
+            .captured(1);
+    }
 
     TSignup_forms* openSignup()
     {
@@ -69,17 +82,9 @@ class TestSignup final : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(mailServerConfigured(), "the test mail server is not running (scripts/mailserver)");
-    }
-
     void init()
     {
         db = std::make_unique<DbFixture>();
-        dir = std::make_unique<QTemporaryDir>();
-        useMailSettings(dir->filePath(QStringLiteral("System_Control.ini")), testMailServer());
-        storeMailAccount(testMailAccount());
         db->run(QStringLiteral("INSERT INTO offices (off_name, oper_res, implementor_off) VALUES "
                                "('Budget Office', 2, 0), ('accounting office', 3, 0), ('Zeta ', 0, 1);"
                                "INSERT INTO end_user (usernames, passwords, email_address, activate_status) "
@@ -87,6 +92,7 @@ private slots:
         budgetId =
             DataCon->exec(QStringLiteral("SELECT officeid FROM offices WHERE off_name = 'Budget Office'"))
                 .text("officeid");
+        db->useSigninLogin();
         Msg::setAutoAnswer(true, QMessageBox::Ok);
     }
     void cleanup()
@@ -94,7 +100,6 @@ private slots:
         Msg::clearTestHook();
         closeOpenDialogs();
         db.reset();
-        dir.reset();
     }
 
     void passwordShowsStars()
@@ -107,13 +112,12 @@ private slots:
     void officeList()
     {
         QPointer<TSignup_forms> f = showForm<TSignup_forms>();
-        // Becoming the active window loads the list and the mail account.
+        // Becoming the active window loads the list.
         QVERIFY(QTest::qWaitForWindowActive(f));
         QStringList items;
         for (int i = 0; i < child<QComboBox>(f, "sComboBox1")->count(); ++i)
             items << child<QComboBox>(f, "sComboBox1")->itemText(i);
         QCOMPARE(items, (QStringList{"ACCOUNTING OFFICE", "BUDGET OFFICE", "ZETA "}));
-        QCOMPARE(f->mail.account.usernames, testMailAccount().usernames);
         QCOMPARE(child<QPushButton>(f, "sButton1")->isEnabled(), true);
 
         child<QComboBox>(f, "sComboBox1")->setCurrentIndex(1);
@@ -171,7 +175,7 @@ private slots:
         const int before = countUsers();
         f->onSignUpClicked();
         QCOMPARE(countUsers(), before);
-        QVERIFY(mailsTo(email).isEmpty());
+        QVERIFY(outbox(email).isEmpty());
         QVERIFY(Msg::takeShown().isEmpty());
         QVERIFY(f);
         QVERIFY(f->isVisible());
@@ -210,7 +214,7 @@ private slots:
             noticeShown = f && child<QLabel>(f, "sLabel1")->isVisibleTo(f);
             QCOMPARE(a->usernm, user);
             QCOMPARE(a->emails, email);
-            mailedCode = codeFromMail(email);
+            mailedCode = codeFromOutbox(email);
             // The code is typed; Enter presses "Activate".
             QTest::keyClicks(child<QLineEdit>(a, "sEdit1"), mailedCode);
             QTest::keyClick(child<QLineEdit>(a, "sEdit1"), Qt::Key_Return);
@@ -222,15 +226,15 @@ private slots:
         QVERIFY(!mailedCode.isEmpty());
         QVERIFY(Msg::takeShown().isEmpty());
 
-        const QList<ReceivedMail> mails = mailsTo(email);
+        const QStringList mails = outbox(email);
         QCOMPARE(mails.size(), 1);
-        QCOMPARE(mails.first().headers.value("subject"), QStringLiteral("Quorvel"));
-        QCOMPARE(mails.first().body.trimmed(), QStringLiteral("This is your activation code for <") + user +
-                                                   QStringLiteral("> account : [ ") + mailedCode +
-                                                   QStringLiteral(" ]"));
+        QCOMPARE(mails.first(), QStringLiteral("This is your activation code for <") + user +
+                                    QStringLiteral("> account : [ ") + mailedCode + QStringLiteral(" ]"));
 
         const DbResult r =
-            DataCon->exec(QStringLiteral("SELECT * FROM end_user WHERE usernames = $1"), {user});
+            db->data()->exec(QStringLiteral("SELECT *, (SELECT rolpassword FROM pg_authid WHERE rolname = "
+                                            "login_role) AS verifier FROM end_user WHERE usernames = $1"),
+                             {user});
         QCOMPARE(r.rowCount(), 1);
         QCOMPARE(r.text("end_fname"), QStringLiteral("Maria"));
         QCOMPARE(r.text("end_lname"), QStringLiteral("Dela Cruz"));
@@ -239,49 +243,23 @@ private slots:
         QCOMPARE(r.text("email_address"), email);
         QCOMPARE(r.text("email_code"), mailedCode);
         QCOMPARE(r.integer("activate_status"), qint64(1));
-        QVERIFY(isPasswordHash(r.text("passwords")));
-        QVERIFY(verifyPassword(QStringLiteral("pa'ss Ñ%"), r.text("passwords")));
+        // Rights come with a level-1 user's confirmation, not with the code.
+        QCOMPARE(r.text("account_state"), QStringLiteral("pending"));
+        // The password went to the server only as a verifier of its own login.
+        QVERIFY(r.isNull("passwords"));
+        QVERIFY(r.text("verifier").startsWith(QLatin1String("SCRAM-SHA-256$")));
+        DbFixture::Person p;
+        p.login = r.text("login_role");
+        p.password = QStringLiteral("pa'ss Ñ%");
+        QVERIFY(db->connectAs(p)->isConnected());
+        // The client never reads the code.
+        QVERIFY_THROWS_EXCEPTION(DbError, DataCon->exec(QStringLiteral("SELECT email_code FROM end_user")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!f);
     }
 
-    // The account stays, the activation window still opens, and the mail's
-    // error is shown once it has closed.
-    void mailFailure()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        MailServer dead = testMailServer();
-        dead.port = probe.serverPort();
-        probe.close();
-        useMailSettings(session().IniName, dead);
-
-        QPointer<TSignup_forms> f = openSignup();
-        const QString email = uniqueAddress();
-        fill(f, QStringLiteral("pedro"), email);
-        ModalWatcher watcher;
-        int shownMeanwhile = -1;
-        watcher.whenShown<TActivation_forms>([&](TActivation_forms* a) {
-            shownMeanwhile = int(Msg::takeShown().size());
-            a->close();
-        });
-        f->onSignUpClicked();
-        QCOMPARE(watcher.seen(), 1);
-        QCOMPARE(shownMeanwhile, 0);
-        const QList<Msg::Shown> shown = Msg::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first().icon, QMessageBox::Critical);
-        QVERIFY(!shown.first().text.isEmpty());
-
-        const DbResult r = DataCon->exec(
-            QStringLiteral("SELECT email_code, activate_status FROM end_user WHERE usernames = 'pedro'"));
-        QCOMPARE(r.rowCount(), 1);
-        QVERIFY(!r.text("email_code").isEmpty());
-        QCOMPARE(r.integer("activate_status"), qint64(0));
-    }
-
     // An office that the lookup cannot find leaves no office id: the server
-    // refuses the insert, the error is shown, nothing is stored or mailed.
+    // refuses the sign-up, the error is shown, nothing is stored or queued.
     void insertRefused()
     {
         QPointer<TSignup_forms> f = openSignup();
@@ -294,7 +272,7 @@ private slots:
         const int before = countUsers();
         f->onSignUpClicked();
         QCOMPARE(countUsers(), before);
-        QVERIFY(mailsTo(email).isEmpty());
+        QVERIFY(outbox(email).isEmpty());
         const QList<Msg::Shown> shown = Msg::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().icon, QMessageBox::Critical);
@@ -334,7 +312,7 @@ private slots:
         QFETCH(QString, emails);
         QFETCH(QString, typed);
         QFETCH(bool, activates);
-        DataCon->exec(
+        db->data()->exec(
             QStringLiteral("INSERT INTO end_user (usernames, email_address, email_code) VALUES ($1, $2, $3)"),
             {QStringLiteral("Lu'is"), QStringLiteral("luis@example.org"), QStringLiteral("4711")});
         QPointer<TActivation_forms> a = showForm<TActivation_forms>([&](TActivation_forms* form) {
@@ -343,7 +321,7 @@ private slots:
         });
         QTest::keyClicks(child<QLineEdit>(a, "sEdit1"), typed);
         QTest::mouseClick(child<QPushButton>(a, "sButton1"), Qt::LeftButton);
-        const qint64 status = DataCon
+        const qint64 status = db->data()
                                   ->exec(QStringLiteral("SELECT activate_status FROM end_user WHERE "
                                                         "usernames = 'Lu''is'"))
                                   .integer("activate_status");

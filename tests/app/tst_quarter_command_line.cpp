@@ -5,7 +5,6 @@
 // changed around the program on stderr.
 #include "DataConn.h"
 #include "DbFixture.h"
-#include "Passwords.h"
 #include "QuarterClosing.h"
 
 #include <QProcess>
@@ -32,12 +31,11 @@ void seed(const DbFixture& db)
         int activated;
         const char* password;
     } accounts[] = {{"chief", 1, 1, "Secret#1"}, {"clerk", 2, 1, "Clerk#22"}, {"newbie", 1, 0, "Fresh#33"}};
+    // Each with its own login and password.
     for (const auto& a : accounts)
-        db.data()->exec(
-            QStringLiteral("INSERT INTO end_user (usernames, passwords, officeid, activate_status) "
-                           "VALUES ($1, $2, $3, $4)"),
-            {QString::fromLatin1(a.user), hashPassword(QString::fromLatin1(a.password)), a.office,
-             a.activated});
+        db.addPerson(QString::fromLatin1(a.user), a.office,
+                     a.activated ? QStringLiteral("confirmed") : QStringLiteral("pending"), false,
+                     QString::fromLatin1(a.password), a.activated);
 }
 
 const QuarterChoice kQ3{2025, QStringLiteral("3 Quarter"), 3};
@@ -205,8 +203,15 @@ private slots:
         QFETCH(bool, changed);
         DbFixture db;
         seed(db);
-        db.run(QStringLiteral("SELECT set_config('quorvel.user', 'chief', false)"));
-        QCOMPARE(QuarterClosing::close(*db.data(), kQ3, QStringLiteral("1")), QuarterClosing::Outcome::Done);
+        {
+            DbFixture::Person chief;
+            chief.login = db.data()
+                              ->exec(QStringLiteral("SELECT login_role FROM end_user WHERE usernames = 'chief'"))
+                              .text(QStringLiteral("login_role"));
+            chief.password = QStringLiteral("Secret#1");
+            const auto chiefCon = db.connectAs(chief);
+            QCOMPARE(QuarterClosing::close(*chiefCon, kQ3, QStringLiteral("1")), QuarterClosing::Outcome::Done);
+        }
         if (changed)
             db.run(QStringLiteral("ALTER TABLE dev_prog DISABLE TRIGGER USER;"
                                   "UPDATE dev_prog SET appropriation = 999 WHERE title_dev = 'Road';"
@@ -216,8 +221,8 @@ private slots:
         db.writeIni(ini);
         const Run r =
             runProgram({"--report-pdf", dir.filePath(QStringLiteral("r.pdf")), "--year", "2025", "--quarter",
-                        "3 Quarter", "--office", "City Engineering Office", "--ini", ini},
-                       QString(), true);
+                        "3 Quarter", "--office", "City Engineering Office", "--user", "clerk", "--ini", ini},
+                       QStringLiteral("Clerk#22"), true);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("r.pdf"))));
         QCOMPARE(r.err.contains(QStringLiteral("are not those that were closed (Closed by chief on")),

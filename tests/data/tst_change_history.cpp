@@ -8,7 +8,6 @@
 #include "ChangeHistory.h"
 #include "DbFixture.h"
 #include "Errors.h"
-#include "Passwords.h"
 #include "ProgramEntry.h"
 #include "SignIn.h"
 #include "StatusSave.h"
@@ -103,15 +102,17 @@ private slots:
 void TestChangeHistory::chainLife()
 {
     DbFixture db;
-    auto clerkCon = db.connectAnother();
-    auto budgetCon = db.connectAnother();
+    const qint64 office = scalar(*db.data(), QStringLiteral("INSERT INTO offices (off_name, oper_res, "
+                                                            "implementor_off) VALUES ('City Health Office', 1, 1) "
+                                                            "RETURNING officeid"));
+    const qint64 budgetOffice = scalar(*db.data(), QStringLiteral("INSERT INTO offices (off_name, oper_res) "
+                                                                  "VALUES ('City Budget Office', 2) "
+                                                                  "RETURNING officeid"));
+    // Two people, each under their own login: the history names them.
+    auto clerkCon = db.connectAs(db.addPerson(QStringLiteral("maria"), office));
+    auto budgetCon = db.connectAs(db.addPerson(QStringLiteral("budget.officer"), budgetOffice));
     TDataCon& clerk = *clerkCon;
     TDataCon& budget = *budgetCon;
-    const qint64 office = scalar(clerk, QStringLiteral("INSERT INTO offices (off_name, oper_res, "
-                                                       "implementor_off) VALUES ('City Health Office', 0, 1) "
-                                                       "RETURNING officeid"));
-    as(clerk, [] { SignIn::setSessionUser(QStringLiteral("maria")); });
-    as(budget, [] { SignIn::setSessionUser(QStringLiteral("budget.officer")); });
     const QString year = currentYear(clerk);
 
     // Entry.
@@ -260,11 +261,13 @@ void TestChangeHistory::chainLife()
 void TestChangeHistory::officeHistory()
 {
     DbFixture db;
-    as(*db.data(), [] { SignIn::setSessionUser(QStringLiteral("cpdo")); });
-    const qint64 office = scalar(*db.data(), QStringLiteral("INSERT INTO offices (off_name, oper_res, "
-                                                            "implementor_off) VALUES ('Engineering', 0, 0) "
-                                                            "RETURNING officeid"));
-    db.data()->exec(
+    const qint64 cpdoOffice = scalar(*db.data(), QStringLiteral("INSERT INTO offices (off_name, oper_res) "
+                                                                "VALUES ('CPDO', 1) RETURNING officeid"));
+    auto cpdoCon = db.connectAs(db.addPerson(QStringLiteral("cpdo"), cpdoOffice));
+    const qint64 office = scalar(*cpdoCon, QStringLiteral("INSERT INTO offices (off_name, oper_res, "
+                                                          "implementor_off) VALUES ('Engineering', 0, 0) "
+                                                          "RETURNING officeid"));
+    cpdoCon->exec(
         QStringLiteral("UPDATE offices SET oper_res = 3, implementor_off = 1, head_lname = 'Cruz' "
                        "WHERE officeid = $1"),
         {office});
@@ -288,9 +291,9 @@ void TestChangeHistory::authorWithoutSignIn_data()
                               << dbUser + QStringLiteral(" (nightly import)");
     QTest::newRow("the client before sign-in")
         << "KOBRAN" << QString() << dbUser + QStringLiteral(" (KOBRAN)");
-    QTest::newRow("a tool naming its user") << "psql"
-                                            << "admin.ops"
-                                            << "admin.ops";
+    // A session setting cannot name the author: the login does.
+    QTest::newRow("a tool claiming a user") << "psql"
+                                            << "admin.ops" << dbUser + QStringLiteral(" (psql)");
 }
 
 void TestChangeHistory::authorWithoutSignIn()
@@ -348,46 +351,43 @@ void TestChangeHistory::secretsNeverCopied()
 {
     DbFixture db;
     TDataCon& d = *db.data();
-    const QString plain = QStringLiteral("Plain-Secret-77");
+    d.exec(QStringLiteral("INSERT INTO offices (officeid, off_name) VALUES (1, 'A')"));
+    // Sign-up as the server does it: the account, its login, its code.
+    auto signin = std::make_unique<TDataCon>();
+    signin->connectTo(db.signinSettings());
+    const QString verifier = signin->passwordVerifier(QStringLiteral("Plain-Secret-77"), QStringLiteral("ana"));
+    signin->exec(QStringLiteral("SELECT quorvel_sign_up('Ana', 'Reyes', 'ana', $1, '', 1, 'ana@example.org')"),
+                 {verifier});
+    const DbResult account =
+        d.exec(QStringLiteral("SELECT end_userid, email_code, login_role FROM end_user WHERE usernames = 'ana'"));
+    // A code of five digits that no other value of the account shares.
     const QString code = QStringLiteral("48213");
-    // An account from before hashing, as sign-up would make it.
-    d.exec(QStringLiteral("INSERT INTO end_user (end_fname, end_lname, usernames, passwords, officeid, "
-                          "email_address, email_code, activate_status) VALUES ('Ana', 'Reyes', 'ana', $1, 1, "
-                          "'ana@example.org', $2, 1)"),
-           {plain, code});
-    // Sign-in replaces the plain value by its hash and records the session.
-    std::optional<SignIn::Account> account;
-    as(d, [&] { account = SignIn().findAccount(QStringLiteral("ana"), plain); });
-    QVERIFY(account);
-    as(d, [&] { SignIn().recordSession(account->end_userid, SignIn::backendPid()); });
-    const QString hash =
-        d.exec(QStringLiteral("SELECT passwords FROM end_user")).text(QStringLiteral("passwords"));
-    QVERIFY(isPasswordHash(hash));
-    // A change of password and of the activation code.
-    d.exec(QStringLiteral("UPDATE end_user SET passwords = $1, email_code = '99999', designation = 'Clerk'"),
-           {hashPassword(QStringLiteral("Next-Secret-88"))});
+    d.exec(QStringLiteral("UPDATE end_user SET email_code = $1"), {code});
+    QVERIFY(signin->exec(QStringLiteral("SELECT quorvel_activate('ana', 'ana@example.org', $1) AS ok"), {code})
+                .text(QStringLiteral("ok")) == QLatin1String("t"));
+    d.exec(QStringLiteral("UPDATE end_user SET account_state = 'confirmed'"));
+    d.exec(QStringLiteral("SELECT quorvel_sync_login($1)"), {account.text(QStringLiteral("end_userid"))});
+    // Signed in, the session recorded, the password changed.
+    DbFixture::Person ana;
+    ana.login = account.text(QStringLiteral("login_role"));
+    ana.password = QStringLiteral("Plain-Secret-77");
+    auto anaCon = db.connectAs(ana);
+    as(*anaCon, [] { SignIn().claimSession(); });
+    const QString next = anaCon->passwordVerifier(QStringLiteral("Next-Secret-88"), ana.login);
+    anaCon->exec(QStringLiteral("SELECT quorvel_change_password($1)"), {next});
+    d.exec(QStringLiteral("UPDATE end_user SET email_code = '99999', designation = 'Clerk'"));
     d.exec(QStringLiteral("DELETE FROM end_user"));
 
     const QString all = d.exec(QStringLiteral("SELECT string_agg(coalesce(changes::text, '') || ' ' || "
                                               "coalesce(note, ''), ' | ' ORDER BY change_id) AS h FROM "
                                               "change_history WHERE table_name = 'end_user'"))
                             .text(QStringLiteral("h"));
-    for (const QString& secret : {plain, code, hash, QStringLiteral("99999"), QStringLiteral("$argon2id")})
+    for (const QString& secret : {QStringLiteral("Plain-Secret-77"), QStringLiteral("Next-Secret-88"), code,
+                                  verifier, next, QStringLiteral("99999"), QStringLiteral("SCRAM")})
         QVERIFY2(!all.contains(secret), qPrintable(secret));
-    for (const char* column : {"passwords", "email_code", "status_up", "client_port", "\"pid\""})
+    for (const char* column : {"passwords", "email_code", "status_up", "client_port", "\"pid\"", "last_sign_in"})
         QVERIFY2(!all.contains(QLatin1String(column)), column);
-    // Added, the sign-in's rehash, the change, the delete: the rehash and
-    // the change carry the note; the session record wrote nothing.
-    QCOMPARE(scalar(d, QStringLiteral("SELECT count(*) FROM change_history WHERE table_name = 'end_user'")),
-             4);
-    QCOMPARE(scalar(d, QStringLiteral("SELECT count(*) FROM change_history WHERE note = 'password changed'")),
-             2);
-    QCOMPARE(
-        d.exec(QStringLiteral("SELECT changed_by FROM change_history WHERE note = 'password changed' ORDER "
-                              "BY change_id LIMIT 1"))
-            .text(QStringLiteral("changed_by")),
-        QStringLiteral("ana"));
-    QVERIFY(all.contains(QStringLiteral("\"designation\": {\"new\": \"Clerk\", \"old\": null}")));
+    QVERIFY2(all.contains(QLatin1String("password changed")), qPrintable(all));
 }
 
 void TestChangeHistory::sessionOnlyUpdateWritesNothing()
@@ -573,8 +573,8 @@ void TestChangeHistory::ownChangesNotNoticed()
 void TestChangeHistory::reconnectKeepsUserAndListens()
 {
     DbFixture db;
-    auto client = db.connectAnother();
-    as(*client, [] { SignIn::setSessionUser(QStringLiteral("lara")); });
+    db.data()->exec(QStringLiteral("INSERT INTO offices (officeid, off_name, oper_res) VALUES (1, 'A', 1)"));
+    auto client = db.connectAs(db.addPerson(QStringLiteral("lara"), 1));
     QSignalSpy spy(ChangeFeed::of(*client), &ChangeFeed::changed);
     QSignalSpy reconnected(client.get(), &TDataCon::reconnected);
     const int oldPid = client->backendPid();
@@ -584,9 +584,6 @@ void TestChangeHistory::reconnectKeepsUserAndListens()
     // The next statement bridges the loss on a new session.
     client->exec(QStringLiteral("INSERT INTO offices (off_name) VALUES ('After')"));
     QVERIFY(client->backendPid() != oldPid);
-    QCOMPARE(client->exec(QStringLiteral("SELECT current_setting('quorvel.user', true) AS u"))
-                 .text(QStringLiteral("u")),
-             QStringLiteral("lara"));
     QCOMPARE(
         db.data()
             ->exec(QStringLiteral("SELECT changed_by FROM change_history ORDER BY change_id DESC LIMIT 1"))

@@ -218,7 +218,7 @@ private slots:
         QFETCH(QString, shown);
         DbFixture db;
         seed(db);
-        session().officeid = QStringLiteral("1");
+        db.signInAs(1);
         TTransaction_frames frame;
         const TransactionListModel* m = frame.listModel();
         auto* grid = frame.findChild<QTableView*>(QStringLiteral("sDBGrid1"));
@@ -239,7 +239,7 @@ private slots:
     {
         DbFixture db;
         seed(db);
-        session().officeid = QStringLiteral("1");
+        db.signInAs(1);
         TTransaction_frames frame;
         const TransactionListModel* m = frame.listModel();
         const int column = m->fieldColumn(QStringLiteral("implement_period"));

@@ -77,7 +77,6 @@ private slots:
         Msg::clearTestHook();
         // No box may block a test: unqueued questions are answered No.
         Msg::setAutoAnswer(true, QMessageBox::No);
-        session().officeid = QStringLiteral("2");
     }
     void cleanup() { Msg::clearTestHook(); }
 
@@ -112,6 +111,7 @@ private slots:
         addOffice(d, QStringLiteral("CPDO"), 1, 0);
         addOffice(d, QStringLiteral("Engineering"), 0, 1);
         const Chain c = addChain(d, QStringLiteral("Completed"));
+        db.signInAs(1);
         TTransaction_frames frame;
         for (qint64 key : {c.third, c.head}) {
             selectKey(frame, key);
@@ -128,6 +128,7 @@ private slots:
         addOffice(d, QStringLiteral("CPDO"), 1, 0);
         addOffice(d, QStringLiteral("Engineering"), 0, 1);
         const Chain c = addChain(d, QStringLiteral("Partial"));
+        db.signInAs(1);
         TTransaction_frames frame;
 
         selectKey(frame, c.second);
@@ -152,6 +153,7 @@ private slots:
         TDataCon& d = *db.data();
         addOffice(d, QStringLiteral("CPDO"), 1, 0);
         const qint64 fresh = addRow(d, {{"title_dev", "New"}, {"officeid", 1}});
+        db.signInAs(1);
         TTransaction_frames frame;
         selectKey(frame, fresh);
         Msg::queueAnswers({QMessageBox::No});
@@ -169,6 +171,7 @@ private slots:
         TDataCon& d = *db.data();
         addOffice(d, QStringLiteral("CPDO"), 1, 0);
         const qint64 fresh = addRow(d, {{"title_dev", "New"}, {"officeid", 1}});
+        db.signInAs(1);
         TTransaction_frames frame;
         selectKey(frame, fresh);
         db.connectAnother()->exec(QStringLiteral("DELETE FROM dev_prog WHERE dev_progid = $1"), {fresh});
@@ -186,6 +189,7 @@ private slots:
         TDataCon& d = *db.data();
         addOffice(d, QStringLiteral("CPDO"), 1, 0);
         addRow(d, {{"title_dev", "New"}, {"officeid", 1}});
+        db.signInAs(1);
         TTransaction_frames frame;
         Msg::setAutoAnswer(true);
         frame.onDeleteClicked();

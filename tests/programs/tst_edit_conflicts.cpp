@@ -261,12 +261,13 @@ void TestEditConflicts::choices()
     QFETCH(Editor, editor);
     QFETCH(TConflict_forms::Choice, choice);
     DbFixture db;
-    TDataCon& me = *db.data();
-    SignIn::setSessionUser(QStringLiteral("me"));
-    auto themCon = db.connectAnother();
+    const Rows rows = seed(db.admin());
+    // Two level-1 users, each under their own login.
+    const qint64 cpdo = addOffice(db.admin(), QStringLiteral("CPDO"), 1, 0);
+    db.signInAs(cpdo, QStringLiteral("me"));
+    TDataCon& me = *DataCon;
+    auto themCon = db.connectAs(db.addPerson(QStringLiteral("them"), cpdo));
     TDataCon& them = *themCon;
-    them.exec(QStringLiteral("SELECT set_config('quorvel.user', 'them', false)"));
-    const Rows rows = seed(me);
     const Target t = target(editor);
 
     QPointer<QDialog> form = open(editor, rows);
@@ -336,10 +337,10 @@ void TestEditConflicts::deletedMeanwhile()
 {
     QFETCH(Editor, editor);
     DbFixture db;
-    TDataCon& me = *db.data();
-    auto them = db.connectAnother();
-    them->exec(QStringLiteral("SELECT set_config('quorvel.user', 'them', false)"));
-    const Rows rows = seed(me);
+    const Rows rows = seed(db.admin());
+    const qint64 cpdo = addOffice(db.admin(), QStringLiteral("CPDO"), 1, 0);
+    db.signInAs(cpdo, QStringLiteral("me"));
+    auto them = db.connectAs(db.addPerson(QStringLiteral("them"), cpdo));
     QPointer<QDialog> form = open(editor, rows);
     QVERIFY(QTest::qWaitForWindowExposed(form));
     type(editor, form, target(editor).mine);
@@ -361,7 +362,7 @@ void TestEditConflicts::deletedMeanwhile()
     pressSave(form);
     QCOMPARE(TConflict_forms::takeAsked().size(), 1);
     QTRY_VERIFY(!form || !form->isVisible());
-    QCOMPARE(count(me, QStringLiteral("SELECT count(*) FROM dev_prog WHERE dev_progid = $1"), {rows.row}), 0);
+    QCOMPARE(count(*DataCon, QStringLiteral("SELECT count(*) FROM dev_prog WHERE dev_progid = $1"), {rows.row}), 0);
 }
 
 QTEST_MAIN(TestEditConflicts)

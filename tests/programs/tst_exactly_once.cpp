@@ -84,12 +84,16 @@ ProgramEntryInput programInput(qint64 office)
 class Clients final
 {
 public:
-    Clients(const QString& database, int n)
+    // Without a login the clients are the administrator's.
+    Clients(const QString& database, int n, const QString& login = {}, const QString& password = {})
     {
+        QStringList args{database};
+        if (!login.isEmpty())
+            args << login << password;
         for (int i = 0; i < n; ++i) {
             auto p = std::make_unique<QProcess>();
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QCoreApplication::applicationDirPath() + QStringLiteral("/race_client"), {database});
+            p->start(QCoreApplication::applicationDirPath() + QStringLiteral("/race_client"), args);
             m_procs.push_back(std::move(p));
         }
         for (auto& p : m_procs)
@@ -211,7 +215,7 @@ private slots:
                          qint64(1));
         } else if (work == QLatin1String("sign-up")) {
             SignupRules::insertAccount({"Ana", "Cruz", "ana", "pw", {}, "ana@example.org"},
-                                       QString::number(office), QStringLiteral("123"));
+                                       QString::number(office));
             got = count(check, QStringLiteral("SELECT count(*) FROM end_user WHERE usernames = 'ana'"));
             expected = 1;
         } else if (work == QLatin1String("office insert")) {
@@ -268,12 +272,10 @@ private slots:
     {
         constexpr int kRounds = 30; // 2–4 of 10 got in together before
         DbFixture db;
-        const QString id =
-            db.data()
-                ->exec(QStringLiteral("INSERT INTO end_user (usernames, activate_status) VALUES "
-                                      "('one', 1) RETURNING end_userid"))
-                .text(QStringLiteral("end_userid"));
-        Clients clients(db.name(), kClients);
+        const DbFixture::Person one = db.addPerson(QStringLiteral("one"), 0);
+        const QString id = one.userid;
+        // Ten units of the same person, each under the person's own login.
+        Clients clients(db.name(), kClients, one.login, one.password);
         for (int round = 0; round < kRounds; ++round) {
             db.run(QStringLiteral("UPDATE end_user SET status_up = 0, pid = NULL, client_port = NULL"));
             const QStringList answers =
@@ -289,7 +291,9 @@ private slots:
     {
         constexpr int kRounds = 8; // ten accounts of one name appeared at once before
         DbFixture db;
-        Clients clients(db.name(), kClients);
+        db.run(QStringLiteral("INSERT INTO offices (officeid, off_name) VALUES (1, 'A')"));
+        // Ten clients before anyone signed in: the sign-in login's.
+        Clients clients(db.name(), kClients, db.role(QStringLiteral("signin")), DbFixture::kSigninPassword);
         for (int round = 0; round < kRounds; ++round) {
             QStringList commands;
             const QString name = QStringLiteral("Racer_%1\\x").arg(round);

@@ -57,18 +57,13 @@ struct Setup
     qint64 engineering = 0;
 };
 
-Setup fill(TDataCon& d)
+Setup fill(DbFixture& db)
 {
+    TDataCon& d = db.admin();
     Setup s;
     s.health = addOffice(d, QStringLiteral("City Health Office"), 0, 1);
     s.engineering = addOffice(d, QStringLiteral("Engineering: Roads [North]"), 0, 1);
     const qint64 own = addOffice(d, QStringLiteral("CPDO"), 1, 0);
-    session().officeid = QString::number(own);
-    session().userid = QString::number(
-        d.exec(QStringLiteral("INSERT INTO end_user (usernames, officeid) VALUES ('María O''Brien', $1) "
-                              "RETURNING end_userid"),
-               {own})
-            .integer(QStringLiteral("end_userid")));
     for (int i = 0; i < kTitles.size(); ++i) {
         addRow(d, {{"bud_year", 2020 + i},
                    {"type_dev", i % 2 ? QStringLiteral("Project") : QStringLiteral("=Program")},
@@ -86,6 +81,7 @@ Setup fill(TDataCon& d)
                    {"remark_status", QStringLiteral("@remark %1").arg(i)},
                    {"officeid", i % 3 == 2 ? s.engineering : s.health}});
     }
+    db.signInAs(own, QStringLiteral("María O'Brien"));
     return s;
 }
 
@@ -226,7 +222,7 @@ private slots:
         QFETCH(QString, search);
         DbFixture db;
         TDataCon& d = *db.data();
-        const Setup s = fill(d);
+        const Setup s = fill(db);
 
         TTransaction_frames frame;
         if (!office.isEmpty())
@@ -284,8 +280,8 @@ private slots:
     {
         DbFixture db;
         TDataCon& d = *db.data();
-        const Setup s = fill(d);
-        session().officeid = QString::number(s.health);
+        const Setup s = fill(db);
+        db.signInAs(s.health, QStringLiteral("María O'Brien"));
         TTransaction_frames frame;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("own.xlsx"));
@@ -299,7 +295,7 @@ private slots:
     {
         DbFixture db;
         TDataCon& d = *db.data();
-        fill(d);
+        fill(db);
         TTransaction_frames frame;
         frame.resize(900, 500);
         frame.show();
@@ -327,7 +323,7 @@ private slots:
     {
         DbFixture db;
         TDataCon& d = *db.data();
-        const Setup s = fill(d);
+        const Setup s = fill(db);
         d.exec(QStringLiteral("INSERT INTO dev_prog (bud_year, title_dev, appropriation, officeid) "
                               "SELECT 2024, 'Generated ' || g, g, $1 FROM generate_series(1, 6000) g"),
                {s.health});

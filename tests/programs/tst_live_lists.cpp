@@ -81,7 +81,7 @@ void TestLiveLists::programListFollowsOthers()
     for (int i = 0; i < 50; ++i)
         addRow(d,
                {{"title_dev", QStringLiteral("Bridge %1").arg(i)}, {"officeid", cpdo}, {"bud_year", 2025}});
-    session().officeid = QString::number(cpdo);
+    db.signInAs(cpdo);
 
     TTransactionOp_Forms chooser;
     TransactionOp_Forms = &chooser;
@@ -173,9 +173,10 @@ void TestLiveLists::historyWindows()
 {
     QFETCH(int, view);
     DbFixture db;
-    TDataCon& d = *db.data();
-    DataCon = &d;
-    SignIn::setSessionUser(QStringLiteral("maria"));
+    // Maria (level 1) makes every change under her own login.
+    const qint64 cpdo = addOffice(*db.data(), QStringLiteral("CPDO"), 1, 0);
+    db.signInAs(cpdo, QStringLiteral("maria"));
+    TDataCon& d = *DataCon;
     const qint64 office = addOffice(d, QStringLiteral("Health"), 0, 1);
     d.exec(QStringLiteral("UPDATE offices SET head_lname = 'Santos' WHERE officeid = $1"), {office});
     const qint64 head = addHead(d, {{"title_dev", "Clinic"}, {"officeid", office}, {"bud_year", 2025}});
@@ -230,7 +231,7 @@ void TestLiveLists::chooserAndShortcutOpenHistory()
     const qint64 cpdo = addOffice(d, QStringLiteral("CPDO"), 1, 0);
     const qint64 head = addHead(d, {{"title_dev", "Market"}, {"officeid", cpdo}});
     d.exec(QStringLiteral("UPDATE dev_prog SET remark_status = 'moved' WHERE dev_progid = $1"), {head});
-    session().officeid = QString::number(cpdo);
+    db.signInAs(cpdo);
     TTransactionOp_Forms chooser;
     TransactionOp_Forms = &chooser;
     TTransaction_frames frame;

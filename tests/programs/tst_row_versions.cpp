@@ -233,13 +233,13 @@ void TestRowVersions::editorSave()
     QFETCH(Editor, editor);
     QFETCH(bool, deleted);
     DbFixture db;
-    auto meCon = db.connectAnother();
-    auto themCon = db.connectAnother();
+    const World w = makeWorld(*db.data());
+    // Two level-1 users, each under their own login.
+    const qint64 cpdo = addOffice(*db.data(), QStringLiteral("CPDO"), 1, 0);
+    auto meCon = db.connectAs(db.addPerson(QStringLiteral("me"), cpdo));
+    auto themCon = db.connectAs(db.addPerson(QStringLiteral("them"), cpdo));
     TDataCon& me = *meCon;
     TDataCon& them = *themCon;
-    as(me, [] { SignIn::setSessionUser(QStringLiteral("me")); });
-    as(them, [] { SignIn::setSessionUser(QStringLiteral("them")); });
-    const World w = makeWorld(*db.data());
 
     // Unchallenged: the loaded version saves.
     QString version = as(me, [&] { return load(editor, w); });

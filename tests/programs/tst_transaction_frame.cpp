@@ -125,7 +125,7 @@ private slots:
         const qint64 other = addOffice(d, QStringLiteral("City Health Office"), 0, 1);
         const qint64 own =
             level.isEmpty() ? 999 : addOffice(d, QStringLiteral("Own Office"), level.toInt(), implementing);
-        session().officeid = QString::number(own);
+        db.signInAs(own);
         const qint64 ownKey = addHead(d, {{"bud_year", 2025}, {"title_dev", "Own"}, {"officeid", own}});
         const qint64 otherKey = addRow(d, {{"bud_year", 2024}, {"title_dev", "Other"}, {"officeid", other}});
 
@@ -191,7 +191,7 @@ private slots:
         DbFixture db;
         TDataCon& d = *db.data();
         const qint64 own = addOffice(d, QStringLiteral("Budget"), 2, 0);
-        session().officeid = QString::number(own);
+        db.signInAs(own);
         const qint64 key = addRow(d, {{"bud_year", 2025}, {"title_dev", "Road"}, {"officeid", own}});
         TTransaction_frames frame;
         frame.show();
@@ -211,7 +211,7 @@ private slots:
     {
         DbFixture db;
         TDataCon& d = *db.data();
-        session().officeid = QString::number(addOffice(d, QStringLiteral("CPDO"), 1, 0));
+        db.signInAs(addOffice(d, QStringLiteral("CPDO"), 1, 0));
         TTransaction_frames frame;
         QCOMPARE(frame.listModel()->rowCount(), 0);
         frame.onRowClicked(QModelIndex());
@@ -225,7 +225,7 @@ private slots:
     {
         DbFixture db;
         TDataCon& d = *db.data();
-        session().officeid = QString::number(addOffice(d, QStringLiteral("CPDO"), 1, 0));
+        db.signInAs(addOffice(d, QStringLiteral("CPDO"), 1, 0));
         const qint64 key = addRow(d, {{"title_dev", "Road"}, {"officeid", 1}});
         TTransaction_frames frame;
         QString got;
@@ -270,7 +270,7 @@ private slots:
         QFETCH(QStringList, expected);
         DbFixture db;
         TDataCon& d = *db.data();
-        session().officeid = QString::number(addOffice(d, QStringLiteral("CPDO"), 1, 0));
+        db.signInAs(addOffice(d, QStringLiteral("CPDO"), 1, 0));
         const qint64 health = addOffice(d, QStringLiteral("Health"), 0, 1);
         for (const char* t :
              {"50% Housing", "500 Housing", "Back\\slash", "C:\\Data centre", "Main road repair",
@@ -290,7 +290,7 @@ private slots:
         const qint64 cpdo = addOffice(d, QStringLiteral("CPDO"), 1, 1);
         const qint64 health = addOffice(d, QStringLiteral("Health"), 0, 1);
         addOffice(d, QStringLiteral("Budget"), 2, 0);
-        session().officeid = QString::number(cpdo);
+        db.signInAs(cpdo);
         addRow(d, {{"title_dev", "Road own"}, {"officeid", cpdo}});
         addRow(d, {{"title_dev", "Bridge own"}, {"officeid", cpdo}});
         addRow(d, {{"title_dev", "Road health"}, {"officeid", health}});
@@ -350,7 +350,7 @@ private slots:
         QFETCH(QVariant, foreground);
         DbFixture db;
         TDataCon& d = *db.data();
-        session().officeid = QString::number(addOffice(d, QStringLiteral("CPDO"), 1, 0));
+        db.signInAs(addOffice(d, QStringLiteral("CPDO"), 1, 0));
         QVariantMap row{{"title_dev", "Road"}, {"officeid", 1}};
         if (status.isValid())
             row.insert(QStringLiteral("dis_status"), status);
@@ -374,7 +374,7 @@ private slots:
     {
         DbFixture db;
         TDataCon& d = *db.data();
-        session().officeid = QString::number(addOffice(d, QStringLiteral("CPDO"), 1, 0));
+        db.signInAs(addOffice(d, QStringLiteral("CPDO"), 1, 0));
         addRow(d, {{"bud_year", 2025},
                    {"title_dev", "Road"},
                    {"officeid", 1},
@@ -417,7 +417,7 @@ private slots:
     {
         DbFixture db;
         TDataCon& d = *db.data();
-        session().officeid = QString::number(addOffice(d, QStringLiteral("CPDO"), 1, 0));
+        db.signInAs(addOffice(d, QStringLiteral("CPDO"), 1, 0));
         TTransaction_frames frame;
         frame.setStyleSheet(QStringLiteral("QHeaderView::section { padding: 3px 5px; border: none; }"));
         frame.resize(900, 400);
@@ -451,7 +451,7 @@ private slots:
         DbFixture db;
         TDataCon& d = *db.data();
         const qint64 cpdo = addOffice(d, QStringLiteral("CPDO"), 1, 0);
-        session().officeid = QString::number(cpdo);
+        db.signInAs(cpdo);
         for (int i = 0; i < 12; ++i) // two-digit row numbers widen the row indicator
             addRow(d,
                    {{"bud_year", 2025}, {"title_dev", QStringLiteral("Road %1").arg(i)}, {"officeid", cpdo}});
@@ -472,7 +472,7 @@ private slots:
         DbFixture db;
         TDataCon& d = *db.data();
         const qint64 cpdo = addOffice(d, QStringLiteral("CPDO"), 1, 0);
-        session().officeid = QString::number(cpdo);
+        db.signInAs(cpdo);
         const QString longTitle =
             QStringLiteral("Concreting of the farm-to-market road from the river crossing");
         addRow(d, {{"bud_year", 2025},
@@ -533,7 +533,7 @@ private slots:
     {
         DbFixture db;
         TDataCon& d = *db.data();
-        session().officeid = QString::number(addOffice(d, QStringLiteral("CPDO"), 1, 0));
+        db.signInAs(addOffice(d, QStringLiteral("CPDO"), 1, 0));
         addHead(d, {{"title_dev", "Old road"},
                     {"officeid", 1},
                     {"dis_status", "Partial"},

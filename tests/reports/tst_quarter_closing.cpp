@@ -27,7 +27,7 @@ const QuarterChoice kQ3{2025, QStringLiteral("3 Quarter"), 3};
 // Offices of every kind; rows of the closed quarter (10, 15: the latter
 // with its quarter in other letter case, as the report matches it), of other
 // quarters, years and offices, and one without a year stamp.
-void fill(const DbFixture& db)
+void fill(DbFixture& db)
 {
     db.run(QStringLiteral(
         "INSERT INTO offices (officeid, off_name, oper_res, implementor_off) OVERRIDING SYSTEM VALUE VALUES "
@@ -45,8 +45,9 @@ void fill(const DbFixture& db)
         " (14, 'Health post', 4, '3 Quarter', '2025-01-01', 14, 70, 'Initial', NULL, 2025),"
         " (15, 'Drainage', 3, '3 quarter', '2025-06-30', 15, 25.5, 'Partial', '2025-12-01', 2025),"
         " (16, 'Old road', 3, '3 Quarter', '2024-01-01', 16, 10, 'Partial', NULL, 2024);"
-        "SELECT setval(pg_get_serial_sequence('dev_prog', 'dev_progid'), 100);"
-        "SELECT set_config('quorvel.user', 'boss', false);"));
+        "SELECT setval(pg_get_serial_sequence('dev_prog', 'dev_progid'), 100);"));
+    // The level-1 user who closes, under her own login.
+    db.signInAs(1, QStringLiteral("boss"));
 }
 
 QString rowsOf(TDataCon& con)
@@ -92,7 +93,7 @@ private slots:
         QFETCH(int, outcome);
         DbFixture db;
         fill(db);
-        TDataCon& con = *db.data();
+        TDataCon& con = *DataCon;
         const QString expected = QuarterClosing::currentFingerprint(con, kQ3);
         QCOMPARE(int(QuarterClosing::close(con, kQ3, userOffice)), outcome);
         const auto state = QuarterClosing::closing(con, kQ3);
@@ -161,7 +162,7 @@ private slots:
         QFETCH(bool, counts);
         DbFixture db;
         fill(db);
-        TDataCon& con = *db.data();
+        TDataCon& con = *DataCon;
         const QString before = QuarterClosing::currentFingerprint(con, kQ3);
         db.run(sql);
         QCOMPARE(QuarterClosing::currentFingerprint(con, kQ3) != before, counts);
@@ -216,7 +217,7 @@ private slots:
         QFETCH(bool, refused);
         DbFixture db;
         fill(db);
-        QCOMPARE(QuarterClosing::close(*db.data(), kQ3, QStringLiteral("1")), QuarterClosing::Outcome::Done);
+        QCOMPARE(QuarterClosing::close(*DataCon, kQ3, QStringLiteral("1")), QuarterClosing::Outcome::Done);
 
         // Another client, not this program.
         const auto other = db.connectAnother(QStringLiteral("psql"));
@@ -232,9 +233,9 @@ private slots:
         QCOMPARE(threw, refused);
         if (refused)
             QCOMPARE(rowsOf(*other), before);
-        QCOMPARE(shownProof(*db.data(), kQ3), QuarterClosing::Proof::Matches);
+        QCOMPARE(shownProof(*DataCon, kQ3), QuarterClosing::Proof::Matches);
 
-        QCOMPARE(QuarterClosing::reopen(*db.data(), kQ3, QStringLiteral("1"),
+        QCOMPARE(QuarterClosing::reopen(*DataCon, kQ3, QStringLiteral("1"),
                                         QStringLiteral("A figure was wrong")),
                  QuarterClosing::Outcome::Done);
         other->exec(sql); // throws if still refused
@@ -244,13 +245,13 @@ private slots:
     {
         DbFixture db;
         fill(db);
-        QCOMPARE(QuarterClosing::close(*db.data(), kQ3, QStringLiteral("1")), QuarterClosing::Outcome::Done);
+        QCOMPARE(QuarterClosing::close(*DataCon, kQ3, QStringLiteral("1")), QuarterClosing::Outcome::Done);
         QVERIFY_THROWS_EXCEPTION(DbError, db.connectAnother()->exec(QStringLiteral("TRUNCATE dev_prog")));
         QVERIFY_THROWS_EXCEPTION(DbError,
                                  db.connectAnother()->exec(QStringLiteral("DELETE FROM quarter_closings")));
         QVERIFY_THROWS_EXCEPTION(DbError, db.connectAnother()->exec(QStringLiteral(
                                               "UPDATE quarter_closings SET fingerprint = 'x'")));
-        QVERIFY(QuarterClosing::closing(*db.data(), kQ3));
+        QVERIFY(QuarterClosing::closing(*DataCon, kQ3));
     }
 
     void reopen_data()
@@ -277,13 +278,14 @@ private slots:
         QFETCH(int, outcome);
         DbFixture db;
         fill(db);
-        TDataCon& con = *db.data();
+        TDataCon& con = *DataCon;
         QCOMPARE(QuarterClosing::reopen(con, kQ3, QStringLiteral("1"), QStringLiteral("Nothing closed")),
                  QuarterClosing::Outcome::NotClosed);
         QCOMPARE(QuarterClosing::close(con, kQ3, QStringLiteral("1")), QuarterClosing::Outcome::Done);
         const QString firstPrint = QuarterClosing::closing(con, kQ3)->fingerprint;
-        con.exec(QStringLiteral("SELECT set_config('quorvel.user', 'auditor', false)"));
-        QCOMPARE(int(QuarterClosing::reopen(con, kQ3, userOffice, reason)), outcome);
+        // Reopened by another level-1 user, under his own login.
+        const auto other = db.connectAs(db.addPerson(QStringLiteral("second.chief"), 1));
+        QCOMPARE(int(QuarterClosing::reopen(*other, kQ3, userOffice, reason)), outcome);
         const DbResult reopenings = con.exec(QStringLiteral(
             "SELECT changed_by, note, row_quarter, row_year FROM change_history WHERE kind = 'reopening'"));
         if (outcome != int(QuarterClosing::Outcome::Done)) {
@@ -296,14 +298,14 @@ private slots:
         }
         QVERIFY(!QuarterClosing::closing(con, kQ3));
         QCOMPARE(reopenings.rowCount(), 1);
-        QCOMPARE(reopenings.text(QStringLiteral("changed_by")), QStringLiteral("auditor"));
+        QCOMPARE(reopenings.text(QStringLiteral("changed_by")), QStringLiteral("second.chief"));
         QCOMPARE(reopenings.text(QStringLiteral("note")), reason);
         QCOMPARE(reopenings.text(QStringLiteral("row_quarter")), QStringLiteral("3 Quarter"));
         QCOMPARE(reopenings.integer(QStringLiteral("row_year")), 2025);
         const DbResult stored =
             con.exec(QStringLiteral("SELECT reopened_by, reopen_reason, reopened_at IS NOT NULL AS done "
                                     "FROM quarter_closings"));
-        QCOMPARE(stored.text(QStringLiteral("reopened_by")), QStringLiteral("auditor"));
+        QCOMPARE(stored.text(QStringLiteral("reopened_by")), QStringLiteral("second.chief"));
         QCOMPARE(stored.text(QStringLiteral("reopen_reason")), reason);
         // The office's history window reads both, newest first.
         QStringList seen;
@@ -330,7 +332,7 @@ private slots:
     {
         DbFixture db;
         fill(db);
-        TDataCon& con = *db.data();
+        TDataCon& con = *DataCon;
         db.run(QStringLiteral(
             "INSERT INTO dev_prog (dev_progid, title_dev, officeid, implement_period, exclucive_years, "
             "devs_progid, dis_status, bud_year) OVERRIDING SYSTEM VALUE VALUES "
@@ -397,7 +399,7 @@ private slots:
         QFETCH(QString, sql);
         DbFixture db;
         fill(db);
-        TDataCon& con = *db.data();
+        TDataCon& con = *DataCon;
         QCOMPARE(QuarterClosing::close(con, kQ3, QStringLiteral("1")), QuarterClosing::Outcome::Done);
         db.run(QStringLiteral("ALTER TABLE dev_prog DISABLE TRIGGER USER;") + sql +
                QStringLiteral(";ALTER TABLE dev_prog ENABLE TRIGGER USER;"));
@@ -414,7 +416,7 @@ private slots:
     {
         DbFixture db;
         fill(db);
-        TDataCon& con = *db.data();
+        TDataCon& con = *DataCon;
         const QString shown = QuarterClosing::currentFingerprint(con, kQ3);
         db.connectAnother()->exec(
             QStringLiteral("UPDATE dev_prog SET appropriation = 99 WHERE dev_progid = 10"));
@@ -459,7 +461,7 @@ private slots:
     {
         DbFixture db;
         fill(db);
-        TDataCon& con = *db.data();
+        TDataCon& con = *DataCon;
         const QString shown = QuarterClosing::currentFingerprint(con, kQ3);
         const auto writer = db.connectAnother(QStringLiteral("psql"));
         writer->execScript(
@@ -486,9 +488,9 @@ private slots:
     {
         DbFixture db;
         fill(db);
-        QCOMPARE(QuarterClosing::close(*db.data(), kQ3, QStringLiteral("1")), QuarterClosing::Outcome::Done);
+        QCOMPARE(QuarterClosing::close(*DataCon, kQ3, QStringLiteral("1")), QuarterClosing::Outcome::Done);
         db.run(readFile(sourceDir() + QStringLiteral("/src/data/schema.sql")));
-        QVERIFY(QuarterClosing::closing(*db.data(), kQ3));
+        QVERIFY(QuarterClosing::closing(*DataCon, kQ3));
         // Each lock trigger once: three on dev_prog's writes, its TRUNCATE, and
         // the closings' guard, TRUNCATE guard and history.
         QCOMPARE(db.data()

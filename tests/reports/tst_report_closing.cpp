@@ -26,7 +26,7 @@ namespace {
 
 const QuarterChoice kQ3{2025, QStringLiteral("3 Quarter"), 3};
 
-void seed(const DbFixture& db)
+void seed(DbFixture& db)
 {
     db.run(QStringLiteral(
         "INSERT INTO offices (officeid, off_name, oper_res, implementor_off) OVERRIDING SYSTEM VALUE VALUES "
@@ -34,8 +34,9 @@ void seed(const DbFixture& db)
         " (4, 'City Health Office', 2, 1);"
         "INSERT INTO dev_prog (title_dev, officeid, implement_period, exclucive_years, appropriation) VALUES "
         " ('Road', 3, '3 Quarter', '2025-01-01', 100), ('Bridge', 3, '3 Quarter', '2025-01-01', 200),"
-        " ('Clinic', 4, '3 Quarter', '2025-01-01', 300);"
-        "SELECT set_config('quorvel.user', 'boss', false);"));
+        " ('Clinic', 4, '3 Quarter', '2025-01-01', 300);"));
+    // The level-1 user who closes, under her own login.
+    db.signInAs(1, QStringLiteral("boss"));
 }
 
 void choose(QComboBox* box, const QString& text)
@@ -83,9 +84,9 @@ private slots:
         DbFixture db;
         seed(db);
         if (closed)
-            QCOMPARE(QuarterClosing::close(*db.data(), kQ3, QStringLiteral("1")),
+            QCOMPARE(QuarterClosing::close(*DataCon, kQ3, QStringLiteral("1")),
                      QuarterClosing::Outcome::Done);
-        session().officeid = userOffice;
+        db.signInAs(userOffice.toLongLong());
         TReport20_frames frame;
         frame.resize(900, 600);
         frame.show();
@@ -110,7 +111,7 @@ private slots:
     {
         DbFixture db;
         seed(db);
-        session().officeid = QStringLiteral("1");
+        db.signInAs(1);
         TReport20_frames frame;
         frame.resize(900, 600);
         frame.show();
@@ -119,14 +120,14 @@ private slots:
         // Asked first; No closes nothing.
         Msg::queueAnswers({QMessageBox::No});
         child<QPushButton>(&frame, "closeQuarterButton")->click();
-        QVERIFY(!QuarterClosing::closing(*db.data(), kQ3));
+        QVERIFY(!QuarterClosing::closing(*DataCon, kQ3));
         Msg::queueAnswers({QMessageBox::Yes});
         child<QPushButton>(&frame, "closeQuarterButton")->click();
         const QList<Msg::Shown> asked = Msg::takeShown();
         QCOMPARE(asked.size(), 2);
         QVERIFY(asked.last().text.contains(
             QStringLiteral("The 3 Quarter of 2025 will be closed for CITY ENGINEERING OFFICE.")));
-        const auto state = QuarterClosing::closing(*db.data(), kQ3);
+        const auto state = QuarterClosing::closing(*DataCon, kQ3);
         QVERIFY(state);
         QCOMPARE(state->fingerprint, QuarterClosing::currentFingerprint(*db.data(), kQ3));
         QCOMPARE(child<QLabel>(&frame, "closedLabel")->text(), QuarterClosing::closedText(*state));
@@ -144,7 +145,7 @@ private slots:
             &seen);
         child<QPushButton>(&frame, "reopenQuarterButton")->click();
         QVERIFY(seen);
-        QVERIFY(QuarterClosing::closing(*db.data(), kQ3));
+        QVERIFY(QuarterClosing::closing(*DataCon, kQ3));
 
         seen = false;
         onNextModal<ReopenQuarter_form>(
@@ -157,7 +158,7 @@ private slots:
             &seen);
         child<QPushButton>(&frame, "reopenQuarterButton")->click();
         QVERIFY(seen);
-        QVERIFY(!QuarterClosing::closing(*db.data(), kQ3));
+        QVERIFY(!QuarterClosing::closing(*DataCon, kQ3));
         QVERIFY(child<QLabel>(&frame, "closedLabel")->text().isEmpty());
         QVERIFY(!child<QPushButton>(&frame, "closeQuarterButton")->isHidden());
         const DbResult h = db.data()->exec(
@@ -171,11 +172,11 @@ private slots:
     {
         DbFixture db;
         seed(db);
-        QCOMPARE(QuarterClosing::close(*db.data(), kQ3, QStringLiteral("1")), QuarterClosing::Outcome::Done);
+        QCOMPARE(QuarterClosing::close(*DataCon, kQ3, QStringLiteral("1")), QuarterClosing::Outcome::Done);
         db.run(QStringLiteral("ALTER TABLE dev_prog DISABLE TRIGGER USER;"
                               "UPDATE dev_prog SET appropriation = 999 WHERE title_dev = 'Road';"
                               "ALTER TABLE dev_prog ENABLE TRIGGER USER;"));
-        session().officeid = QStringLiteral("3"); // any reader sees it
+        db.signInAs(3); // any reader sees it
         TReport20_frames frame;
         frame.resize(900, 600);
         frame.show();

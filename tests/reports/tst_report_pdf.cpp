@@ -186,6 +186,8 @@ private slots:
         const QString ini = dir.filePath(QStringLiteral("System_Control.ini"));
         db.writeIni(ini);
         db.writeIni(dir.filePath(QStringLiteral("bad.ini")), QStringLiteral("wrong password"));
+        // The command acts as a person, under her own login.
+        const DbFixture::Person reporter = db.addPerson(QStringLiteral("reporter"), 0);
         const QString file = dir.filePath(QStringLiteral("report.pdf"));
         // A file already there stays as it was when the run fails.
         {
@@ -212,8 +214,9 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the command sets it itself
         env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("QUORVEL_PASSWORD"), reporter.password);
         p.setProcessEnvironment(env);
-        p.start(binDir() + QStringLiteral("/quorvel_System"), full);
+        p.start(binDir() + QStringLiteral("/quorvel_System"), full + QStringList{"--user", reporter.usernames});
         QVERIFY(p.waitForFinished(60000));
         const QString err = QString::fromLocal8Bit(p.readAllStandardError());
         QVERIFY2(p.exitCode() == exitCode, qPrintable(QStringLiteral("%1: %2").arg(p.exitCode()).arg(err)));

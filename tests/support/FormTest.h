@@ -3,8 +3,11 @@
 // Base of the test classes that drive forms: message boxes are answered by
 // the hook in MessageBoxes.h, so a box nobody expected is answered No (and
 // seen by Msg::takeShown) instead of hanging the test, and each test starts
-// with no queued answers left over from the one before.
+// with no queued answers left over from the one before. The windows run
+// under a person's own login: each database fixture signs in a level-1
+// person of an office of its own (DbFixture::signInByDefault).
 
+#include "DbFixture.h"
 #include "MessageBoxes.h"
 
 #include <QObject>
@@ -21,8 +24,13 @@ private slots:
     {
         Msg::clearTestHook();
         Msg::setAutoAnswer(true, QMessageBox::No);
+        DbFixture::signInByDefault() = true;
     }
-    void cleanup() { Msg::clearTestHook(); }
+    void cleanup()
+    {
+        Msg::clearTestHook();
+        DbFixture::signInByDefault() = false;
+    }
 };
 
 } // namespace quorvel::test

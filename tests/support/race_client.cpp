@@ -57,7 +57,7 @@ QString answer(QStringList f)
                        QString(),
                        QStringLiteral("ana@example.org")};
         try {
-            SignupRules::insertAccount(in, QStringLiteral("1"), QStringLiteral("12345"));
+            SignupRules::insertAccount(in, QStringLiteral("1"));
         } catch (const QuorvelError& e) {
             if (e.text() == SignupRules::kNameTakenText)
                 return QStringLiteral("taken");
@@ -121,7 +121,14 @@ int main(int argc, char** argv)
     TDataCon con;
     DataCon = &con;
     try {
-        con.connectTo(test::serverSettings(QString::fromLocal8Bit(argv[1])));
+        // A login and password, when given, stand for a person's own client.
+        ConnectionSettings s = test::serverSettings(QString::fromLocal8Bit(argv[1]));
+        if (argc >= 4) {
+            s.user = QString::fromLocal8Bit(argv[2]);
+            s.password = QString::fromLocal8Bit(argv[3]);
+            s.passwordIsUtf8 = true;
+        }
+        con.connectTo(s);
     } catch (const QuorvelError& e) {
         std::printf("error %s\n", e.text().toLocal8Bit().constData());
         return 1;

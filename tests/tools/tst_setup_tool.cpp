@@ -2,10 +2,12 @@
 #include "DataConn.h"
 #include "DbFixture.h"
 #include "DecryptStr.h"
+#include "Errors.h"
 #include "IniFiles.h"
 #include "Passwords.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -38,7 +40,8 @@ private slots:
     void writeThenShowAndConnect()
     {
         test::DbFixture db;
-        const ConnectionSettings s = db.settings();
+        // What a desktop's file holds: the register's sign-in login.
+        const ConnectionSettings s = db.signinSettings();
         QTemporaryDir dir;
         const QString ini = dir.filePath(QStringLiteral("System_Control.ini"));
         WriteIniStr(QStringLiteral("Control"), QStringLiteral("SkinName"), QStringLiteral("keep me"), ini);
@@ -100,6 +103,69 @@ private slots:
             again = ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("1"), ini);
         }
         QVERIFY(again != seed);
+    }
+
+    // A file naming the database's superuser is refused, saying why.
+    void superuserRefused()
+    {
+        test::DbFixture db;
+        const ConnectionSettings s = db.settings();
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("System_Control.ini"));
+        QCOMPARE(tool({"write", "--ini", ini, "--server", s.server, "--database", s.database, "--password",
+                       s.password, "--user", s.user, "--port", QString::number(s.port)})
+                     .code,
+                 0);
+        TDataCon client;
+        try {
+            client.connectFromSettings(ini);
+            QFAIL("the client connected as the superuser");
+        } catch (const QuorvelError& e) {
+            QVERIFY2(e.text().contains(QLatin1String("superuser")), qPrintable(e.text()));
+        }
+        QVERIFY(!client.isConnected());
+    }
+
+    // Upgrading a register that has accounts: each account without a login
+    // gets one (confirmed when it was activated) and a mailed new password
+    // that the login takes; running it again changes nothing.
+    void provisionLogins()
+    {
+        test::DbFixture db;
+        db.run(QStringLiteral(
+            "INSERT INTO offices (officeid, off_name, oper_res) VALUES (1, 'CPDO', 1);"
+            "INSERT INTO end_user (usernames, passwords, officeid, email_address, activate_status) "
+            "VALUES ('old.hand', 'old-hash', 1, 'old@example.org', 1), "
+            "('halfway', 'x', 1, 'half@example.org', 0)"));
+        const ConnectionSettings s = db.settings();
+        const QString conninfo = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
+                                     .arg(s.server)
+                                     .arg(s.port)
+                                     .arg(s.database, s.user, s.password);
+        const Run r = tool({"provision-logins", conninfo});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QLatin1String("Gave 2 account(s)")), qPrintable(r.out));
+        const DbResult accounts = db.data()->exec(QStringLiteral(
+            "SELECT usernames, login_role, account_state, passwords FROM end_user ORDER BY usernames"));
+        QCOMPARE(accounts.text(0, QStringLiteral("account_state")), QStringLiteral("pending"));
+        QCOMPARE(accounts.text(1, QStringLiteral("account_state")), QStringLiteral("confirmed"));
+        QVERIFY(accounts.isNull(1, QStringLiteral("passwords")));
+        const QString mail = db.data()
+                                 ->exec(QStringLiteral("SELECT body FROM mail_outbox WHERE recipient = "
+                                                       "'old@example.org'"))
+                                 .text(QStringLiteral("body"));
+        const QString password =
+            QRegularExpression(QStringLiteral("\\[ (\\S{10}) \\]")).match(mail).captured(1);
+        QVERIFY2(!password.isEmpty(), qPrintable(mail));
+        test::DbFixture::Person oldHand;
+        oldHand.login = accounts.text(1, QStringLiteral("login_role"));
+        oldHand.password = password;
+        QVERIFY(db.connectAs(oldHand)->isConnected());
+        QCOMPARE(tool({"provision-logins", conninfo}).out.contains(QLatin1String("Gave 0 account(s)")), true);
+        QCOMPARE(tool({"provision-logins",
+                       QStringLiteral("host=%1 port=%2 dbname=nowhere_at_all").arg(s.server).arg(s.port)})
+                     .code,
+                 1);
     }
 
     void nonAsciiSecretsRoundTrip()

@@ -26,6 +26,9 @@ INSERT INTO end_user (end_fname, end_lname, usernames, passwords, designation, o
  ('Bea', 'Budget', 'budget', NULL, 'Budget Officer', 5, 'budget@orlena.example', '103', 1, 0),
  ('Alma', 'Accounts', 'accounting', NULL, 'Accountant', 6, 'accounting@orlena.example', '104', 1, 0),
  ('Vic', 'Viewer', 'viewer', NULL, 'Auditor', 7, 'viewer@orlena.example', '105', 1, 0),
- ('Eli', 'Engineer', 'engineer', NULL, 'Engineer II', 3, 'engineer@orlena.example', '106', 1, 0);
+ ('Eli', 'Engineer', 'engineer', NULL, 'Engineer II', 3, 'engineer@orlena.example', '106', 1, 0),
+ ('Aida', 'Auditor', 'auditor', NULL, 'State Auditor', 7, 'auditor@orlena.example', '107', 1, 0);
+-- Reads everything, writes nothing.
+UPDATE end_user SET auditor = true WHERE usernames = 'auditor';
 
 INSERT INTO ops_update (update_ver) VALUES ('1.0.0');
