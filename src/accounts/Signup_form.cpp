@@ -156,11 +156,11 @@ void TSignup_forms::onSignUpClicked()
                              m_passwordEdit->text(),  m_positionEdit->text(), m_emailEdit->text()};
         if (!SignupRules::complete(in, m_officeBox->currentIndex() >= 0))
             return;
-        m_sendingNotice->setVisible(true);
-        m_sendingNotice->repaint();
         // The account, its login and the mail with the code, in one step on
         // the server; the mail service sends it.
         SignupRules::insertAccount(in, officeid);
+        m_sendingNotice->setVisible(true);
+        m_sendingNotice->repaint();
         close();
         auto* activation = new TActivation_forms;
         activation->setAttribute(Qt::WA_DeleteOnClose);

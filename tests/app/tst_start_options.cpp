@@ -141,8 +141,8 @@ private slots:
             << "quorvel_System" << QStringList{"--bogus"} << 2 << ""
             << "quorvel_System: unknown option '--bogus'\n\nUsage: quorvel_System";
         QTest::newRow("report with a wrong quarter")
-            << "quorvel_System" << QStringList{"--report-pdf", "x.pdf",     "--year",   "2025",
-                                               "--quarter",    "5 Quarter", "--office", "X"}
+            << "quorvel_System" << QStringList{"--report-pdf", "x.pdf",     "--year",   "2025", "--quarter",
+                                               "5 Quarter",    "--office", "X",        "--user", "u"}
             << 2 << ""
             << "The quarter \"5 Quarter\"";
         QTest::newRow("setup --version")

@@ -573,8 +573,8 @@ void TestChangeHistory::ownChangesNotNoticed()
 void TestChangeHistory::reconnectKeepsUserAndListens()
 {
     DbFixture db;
-    db.data()->exec(QStringLiteral("INSERT INTO offices (officeid, off_name, oper_res) VALUES (1, 'A', 1)"));
-    auto client = db.connectAs(db.addPerson(QStringLiteral("lara"), 1));
+    db.data()->exec(QStringLiteral("INSERT INTO offices (officeid, off_name, oper_res) VALUES (900, 'A', 1)"));
+    auto client = db.connectAs(db.addPerson(QStringLiteral("lara"), 900));
     QSignalSpy spy(ChangeFeed::of(*client), &ChangeFeed::changed);
     QSignalSpy reconnected(client.get(), &TDataCon::reconnected);
     const int oldPid = client->backendPid();

@@ -185,13 +185,13 @@ private slots:
         f->onSaveClicked();
         QCOMPARE(shownTexts(), QStringList{"Are you sure you want to save?"});
         QVERIFY(f->isVisible());
-        QCOMPARE(d.exec(QStringLiteral("SELECT count(*) AS n FROM offices")).integer(QStringLiteral("n")),
+        QCOMPARE(d.exec(QStringLiteral("SELECT count(*) AS n FROM offices WHERE officeid <> 9999")).integer(QStringLiteral("n")),
                  qint64(0));
 
         Msg::queueAnswers({QMessageBox::Yes});
         f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
-        const DbResult r = d.exec(QStringLiteral("SELECT * FROM offices"));
+        const DbResult r = d.exec(QStringLiteral("SELECT * FROM offices WHERE officeid <> 9999"));
         QCOMPARE(r.rowCount(), 1);
         QCOMPARE(r.text(QStringLiteral("off_name")), QStringLiteral("O'Neil Office"));
         QCOMPARE(r.text(QStringLiteral("sig_display")), QStringLiteral("v10 ")); // not trimmed
@@ -209,7 +209,7 @@ private slots:
         Msg::queueAnswers({QMessageBox::Yes});
         f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
-        const DbResult r = d.exec(QStringLiteral("SELECT * FROM offices"));
+        const DbResult r = d.exec(QStringLiteral("SELECT * FROM offices WHERE officeid <> 9999"));
         QCOMPARE(r.rowCount(), 1);
         QVERIFY(!r.isNull(QStringLiteral("off_name")));
         QCOMPARE(r.text(QStringLiteral("off_name")), QString());
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(shown[0].text, QStringLiteral("Choose a control level from 0 to 4."));
         QVERIFY(f->isVisible());
         QVERIFY(f->findChild<QWidget*>(QStringLiteral("sButton1"))->isEnabled());
-        QCOMPARE(d.exec(QStringLiteral("SELECT oper_res FROM offices")).integer(QStringLiteral("oper_res")),
+        QCOMPARE(d.exec(QStringLiteral("SELECT oper_res FROM offices WHERE officeid <> 9999")).integer(QStringLiteral("oper_res")),
                  qint64(7));
         delete f.data();
     }

@@ -111,7 +111,7 @@ private slots:
     {
         DbFixture db;
         seed(db);
-        db.signInAs(1);
+        db.signInAs(1, QStringLiteral("boss"));
         TReport20_frames frame;
         frame.resize(900, 600);
         frame.show();

@@ -63,7 +63,7 @@ DbFixture::DbFixture()
     DataCon = m_data.get();
     if (signInByDefault()) {
         m_data->exec(QStringLiteral("INSERT INTO offices (officeid, off_name, oper_res, implementor_off) "
-                                    "VALUES ($1, 'Test CPDO office', 1, 0)"),
+                                    "VALUES ($1, NULL, 1, 0)"),
                      {kTesterOffice});
         signInAs(kTesterOffice, QStringLiteral("tester"));
     }

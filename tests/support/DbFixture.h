@@ -62,8 +62,9 @@ public:
     std::unique_ptr<TDataCon> connectAs(const Person& person,
                                         const QString& applicationName = QStringLiteral("KOBRAN")) const;
     // While set (the form tests set it around every test), each new fixture
-    // signs in a level-1 person of an office of its own ("Test CPDO office",
-    // kTesterOffice), so the windows run under a person's login from the start.
+    // signs in a level-1 person of an office of its own (kTesterOffice,
+    // without a name, so no list of offices shows it), so the windows run
+    // under a person's login from the start.
     static bool& signInByDefault();
     static constexpr qint64 kTesterOffice = 9999;
 

@@ -71,7 +71,10 @@ private slots:
         QFile f(ini);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray raw = f.readAll();
-        QVERIFY(!raw.contains(s.database.toUtf8()));
+        // (The sign-in login is named after the database; its entry is
+        // scrambled all the same.)
+        QVERIFY(!ReadIniString(QStringLiteral("Sql_config"), QStringLiteral("Database"), ini).contains(s.database));
+        QVERIFY(!raw.contains(s.password.toUtf8()));
         QCOMPARE(ReadIniString(QStringLiteral("Control"), QStringLiteral("SkinName"), ini),
                  QStringLiteral("keep me"));
         QCOMPARE(ReadIniString(QStringLiteral("Mail"), QStringLiteral("Port"), ini), QStringLiteral("2465"));
