@@ -52,7 +52,15 @@ void AmountEditorForm::onSaveClicked()
 {
     const ButtonGuard busy(m_saveButton);
     guarded(this, [&] {
-        if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
+        const EditedProgram& program = editedProgram();
+        QList<QPair<QString, QString>> amounts;
+        for (const AmountEdit* box : {m_firstAmount, m_secondAmount})
+            if (box)
+                amounts.append({box->accessibleName(), box->amount()});
+        const QString details = EditedProgram::saveDetails(
+            program.title, EditedProgram::quarterAndYear(program.quarter, program.year, program.budgetYear),
+            amounts);
+        if (!Msg::question(this, QStringLiteral("Are you sure you want to save?"), details))
             return;
         const qint64 key = ids.toLongLong();
         const auto last = [&] {

@@ -35,6 +35,15 @@ void EditorDialog::showEvent(QShowEvent* e)
     centreOnMainWindow(this);
     FormActivate();
     guarded(this, [this] { lockIfQuarterClosed(); });
+    guarded(this, [this] { loadEditedProgram(); });
+}
+
+void EditorDialog::loadEditedProgram()
+{
+    const qint64 key = rowKey();
+    if (key == 0 || !DataCon)
+        return;
+    m_edited = EditedProgram::load(*DataCon, key);
 }
 
 void EditorDialog::lockIfQuarterClosed()

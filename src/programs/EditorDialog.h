@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Conflict_form.h"
+#include "EditedProgram.h"
 
 #include <QDialog>
 #include <QList>
@@ -28,6 +29,9 @@ public:
 
 protected:
     explicit EditorDialog(QWidget* parent);
+    // The program, quarter and year of the row, read when the window is
+    // first shown; empty for a new row.
+    const EditedProgram& editedProgram() const { return m_edited; }
     void showEvent(QShowEvent* e) override;
 
     // A bold, right-aligned caption for `buddy`.
@@ -56,8 +60,10 @@ private:
     // A row of a closed quarter opens read-only, saying why beside "Save";
     // the database would refuse its save anyway.
     void lockIfQuarterClosed();
+    void loadEditedProgram();
 
     bool m_loaded = false;
+    EditedProgram m_edited;
     QPushButton* m_save = nullptr;
     QLabel* m_reason = nullptr; // why "Save" is greyed
 };

@@ -116,7 +116,12 @@ void TNewDevProg_Forms::onSaveClicked()
         in.off_id = off_id;
         if (!ProgramEntry::complete(in))
             return;
-        if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
+        // The title and budget year as they will be stored; a new row has no quarter yet.
+        const EditedProgram& program = editedProgram();
+        const QString details = EditedProgram::saveDetails(
+            in.title_dev.trimmed(),
+            EditedProgram::quarterAndYear(program.quarter, program.year, in.bud_year));
+        if (!Msg::question(this, QStringLiteral("Are you sure you want to save?"), details))
             return;
         const auto save = [&](bool overwrite) {
             return ProgramEntry::save(status, ids, in, overwrite ? QString() : m_version);

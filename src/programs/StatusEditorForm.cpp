@@ -248,7 +248,7 @@ void StatusEditorForm::onSaveClicked()
             Msg::warning(this, problem);
             return;
         }
-        if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
+        if (!Msg::question(this, QStringLiteral("Are you sure you want to save?"), saveDetails(in)))
             return;
         StatusContext ctx{ex_years, ids, sub_ids, years, check_year, m_version};
         const auto save = [&](bool overwrite) {
@@ -272,6 +272,24 @@ void StatusEditorForm::onSaveClicked()
         close();
         refreshTransactions();
     });
+}
+
+QString StatusEditorForm::saveDetails(const StatusInput& in) const
+{
+    const EditedProgram& program = editedProgram();
+    // The year the row stands in once saved: its stamp's, or the one the
+    // save is about to give it.
+    const QString year = !check_year.isEmpty() ? check_year.left(4)
+                         : StatusSave::stampsSaveDate(years, program.budgetYear, !sub_ids.isEmpty())
+                             ? years
+                             : program.budgetYear;
+    QList<QPair<QString, QString>> amounts;
+    if (in.withAmounts)
+        amounts = {{QStringLiteral("Appropriation"), in.appropriation},
+                   {QStringLiteral("Obligation"), in.obligation},
+                   {QStringLiteral("Disbursement"), in.disbursement}};
+    return EditedProgram::saveDetails(
+        program.title, EditedProgram::quarterAndYear(in.quarter, year, program.budgetYear), amounts);
 }
 
 QList<TConflict_forms::Field> StatusEditorForm::compare(const StatusInput& mine) const

@@ -48,13 +48,16 @@ private:
     QPlainTextEdit* m_remarksMemo = nullptr;
     QComboBox* m_statusBox = nullptr;
     QPushButton* m_saveButton = nullptr; // "Save"
-    QLabel* m_reasonLabel = nullptr; // why "Save" is greyed
+    QLabel* m_reasonLabel = nullptr;     // why "Save" is greyed
 
     void lockFinishedChain();
 
     const bool m_withAmounts;
     QString m_version; // the row version loaded
 
+    // Under the save question: the program, the quarter and year it is
+    // saved in, and the amounts as they will be stored.
+    QString saveDetails(const StatusInput& in) const;
     // The row as stored now against what the editor holds.
     QList<TConflict_forms::Field> compare(const StatusInput& mine) const;
 };

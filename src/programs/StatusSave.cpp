@@ -131,6 +131,11 @@ QString StatusSave::estimateDate(const QString& year, int month)
     return year + QLatin1Char('-') + QString::number(month) + QStringLiteral("-01");
 }
 
+bool StatusSave::stampsSaveDate(const QString& years, const QString& budgetYear, bool inChain)
+{
+    return years == budgetYear || inChain;
+}
+
 const QString StatusSave::kGoneText = QStringLiteral("This program/project no longer exists.");
 
 SaveOutcome StatusSave::save(const StatusContext& ctx, const StatusInput& in)
@@ -158,8 +163,9 @@ SaveOutcome StatusSave::save(const StatusContext& ctx, const StatusInput& in)
             // along the chain's index (an OR of both keys would be sorted, and
             // with sorting off the server walks the whole table instead).
             if (chain.isNull())
-                DataCon->exec(QStringLiteral("SELECT dev_progid FROM dev_prog WHERE dev_progid = $1 FOR UPDATE"),
-                              {ctx.ids});
+                DataCon->exec(
+                    QStringLiteral("SELECT dev_progid FROM dev_prog WHERE dev_progid = $1 FOR UPDATE"),
+                    {ctx.ids});
             else
                 DataCon->exec(QStringLiteral("SELECT dev_progid FROM dev_prog WHERE devs_progid = $1 "
                                              "ORDER BY devs_progid, dev_progid FOR UPDATE"),
@@ -204,7 +210,7 @@ SaveOutcome StatusSave::save(const StatusContext& ctx, const StatusInput& in)
         // that year; a row of the current budget year and an open row of a
         // chain belong to the year in which they are first saved.
         if (!stamped) {
-            if (ctx.years == budgetYear || !sub_ids.isEmpty()) {
+            if (stampsSaveDate(ctx.years, budgetYear, !sub_ids.isEmpty())) {
                 DataCon->exec(
                     QStringLiteral("Update dev_prog set exclucive_years = now() where dev_progid = $1"),
                     {ctx.ids});

@@ -79,6 +79,10 @@ public:
     // "2024" and March -> "2024-3-01".
     static QString estimateDate(const QString& year, int month);
 
+    // A row without a year stamp gets the save's own date when it is of the
+    // server's year `years` or in a chain, else the first day of its budget year.
+    static bool stampsSaveDate(const QString& years, const QString& budgetYear, bool inChain);
+
     // Writes the row, stamps its year, starts its chain and carries the chain
     // forward, all in one transaction: a refused value leaves the row and its
     // chain exactly as they were. The row's chain and year stamp are taken

@@ -30,6 +30,16 @@ void seed(const DbFixture& db)
         "(22, 2024, NULL, NULL, 21, NULL, NULL, NULL, NULL, NULL)"));
 }
 
+// Rows with a title, quarter and year, or with none of them yet.
+void seedNamed(const DbFixture& db)
+{
+    db.run(QStringLiteral(
+        "INSERT INTO dev_prog (dev_progid, bud_year, title_dev, implement_period, exclucive_years, "
+        "appropriation, obligation, disbursement) OVERRIDING SYSTEM VALUE VALUES "
+        "(23, 2025, 'Farm road', '2 Quarter', '2025-04-01', 1000, 0.5, 4321.5), "
+        "(24, 2026, 'Plaza <lights>', NULL, NULL, NULL, NULL, NULL)"));
+}
+
 template <class Form> QPointer<Form> openOn(const QString& ids)
 {
     return showForm<Form>([&](Form* f) { f->ids = ids; });
@@ -173,6 +183,70 @@ private slots:
         QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         QCOMPARE(rowText(21), before);
         delete f;
+    }
+
+    // Typed with real keys over what Ctrl+A or entering the box selected;
+    // the question names the row and shows each amount as it will be stored.
+    void saveQuestionShowsTheRowAndTheAmountsAsStored_data()
+    {
+        QTest::addColumn<bool>("budget"); // else the disbursement editor
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("first");  // typed after Ctrl+A in the first box
+        QTest::addColumn<QString>("second"); // typed after Tab into the second; empty: left
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QStringList>("stored"); // appropriation, obligation, disbursement
+        QTest::newRow("disbursement: 5 over 4321.5")
+            << false << 23 << "5"
+            << ""
+            << "Program: Farm road\nQuarter and year: 2 Quarter 2025\nDisbursement: 5.00"
+            << QStringList{"1000.00", "0.50", "5.00"};
+        QTest::newRow("budget: .25 over 0.5")
+            << true << 23 << "1234567.8"
+            << ".25"
+            << "Program: Farm road\nQuarter and year: 2 Quarter 2025\nAppropriation: 1,234,567.80\n"
+               "Obligation: 0.25"
+            << QStringList{"1234567.80", "0.25", "4321.50"};
+        QTest::newRow("budget: a row without quarter and year")
+            << true << 24 << "9999999999999.99"
+            << ""
+            << "Program: Plaza <lights>\nQuarter and year: none yet (budget year 2026)\n"
+               "Appropriation: 9,999,999,999,999.99\nObligation: 0.00"
+            << QStringList{"9999999999999.99", "0.00", ""};
+    }
+    void saveQuestionShowsTheRowAndTheAmountsAsStored()
+    {
+        QFETCH(bool, budget);
+        QFETCH(int, row);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, details);
+        QFETCH(QStringList, stored);
+        DbFixture db;
+        seedNamed(db);
+        const QString id = QString::number(row);
+        QPointer<QDialog> f = budget ? static_cast<QDialog*>(openOn<TBudgetDetail_Forms>(id).data())
+                                     : openOn<TAccountingDetail_Forms>(id).data();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        auto* firstBox = child<AmountEdit>(f, "sEdit1");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(firstBox));
+        QTest::keyClick(firstBox, Qt::Key_End);
+        QTest::keyClick(firstBox, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(firstBox, first);
+        if (!second.isEmpty()) {
+            QTest::keyClick(firstBox, Qt::Key_Tab);
+            auto* secondBox = child<AmountEdit>(f, "sEdit2");
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(secondBox));
+            QTest::keyClicks(secondBox, second);
+        }
+        Msg::queueAnswers({QMessageBox::Yes});
+        QTest::mouseClick(child<QPushButton>(f, "sButton1"), Qt::LeftButton);
+        const auto shown = Msg::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Are you sure you want to save?"));
+        QCOMPARE(shown[0].informative, details);
+        QTRY_VERIFY(f.isNull());
+        QCOMPARE((QStringList{col(row, "appropriation"), col(row, "obligation"), col(row, "disbursement")}),
+                 stored);
     }
 
     void windowsCarryAccessibleNames()
