@@ -23,7 +23,8 @@ const QString ChainRules::kRollOverSql = QStringLiteral(
     "h.remark_status,h.officeid,h.dis_status,h.devs_progid FROM dev_prog h\n"
     "WHERE EXISTS (SELECT 1 FROM dev_prog c WHERE c.devs_progid = h.dev_progid)\n"
     " AND NOT EXISTS (SELECT 1 FROM dev_prog c WHERE c.devs_progid = h.dev_progid\n"
-    "  AND (c.dis_status ILIKE 'completed' OR EXTRACT(year FROM now()) = EXTRACT(year FROM c.exclucive_years)\n"
+    "  AND (c.dis_status ILIKE 'completed' OR EXTRACT(year FROM now()) = EXTRACT(year FROM "
+    "c.exclucive_years)\n"
     "   OR c.exclucive_years IS NULL))\n"
     "ORDER BY h.dev_progid");
 
@@ -159,6 +160,38 @@ ChainRules::DeleteRule ChainRules::deleteRow(TDataCon& con, qint64 key, const QS
             rule = DeleteRule::Missing;
     });
     return rule;
+}
+
+QList<QPair<QString, QString>> ChainRules::storedFields(TDataCon& con, qint64 key, QString* version)
+{
+    static const QStringList columns = {QStringLiteral("bud_year"),        QStringLiteral("type_dev"),
+                                        QStringLiteral("title_dev"),       QStringLiteral("specific_loc"),
+                                        QStringLiteral("officeid"),        QStringLiteral("mode_dev"),
+                                        QStringLiteral("num_benef"),       QStringLiteral("implement_period"),
+                                        QStringLiteral("dis_status"),      QStringLiteral("estimate_comp"),
+                                        QStringLiteral("remark_status"),   QStringLiteral("appropriation"),
+                                        QStringLiteral("obligation"),      QStringLiteral("disbursement"),
+                                        QStringLiteral("exclucive_years"), QStringLiteral("encode_dates")};
+    const DbResult r =
+        con.exec(QStringLiteral(
+                     "SELECT bud_year, type_dev, title_dev, specific_loc, "
+                     "coalesce((SELECT off_name FROM offices o WHERE o.officeid = d.officeid), "
+                     "d.officeid::text) AS officeid, mode_dev, num_benef, implement_period, dis_status, "
+                     "estimate_comp::date::text AS estimate_comp, remark_status, appropriation, obligation, "
+                     "disbursement, exclucive_years::date::text AS exclucive_years, "
+                     "to_char(encode_dates, 'YYYY-MM-DD\"T\"HH24:MI:SS') AS encode_dates, "
+                     "d.xmin::text AS row_version FROM dev_prog d WHERE dev_progid = $1"),
+                 {key});
+    QList<QPair<QString, QString>> fields;
+    if (version)
+        version->clear();
+    if (r.isEmpty())
+        return fields;
+    if (version)
+        *version = r.text(QStringLiteral("row_version"));
+    for (const QString& c : columns)
+        fields.append({c, r.text(c)});
+    return fields;
 }
 
 int ChainRules::rollOver(TDataCon& con)

@@ -126,7 +126,7 @@ void EditorDialog::setTabChain(const QList<QWidget*>& order)
         setTabOrder(order[i - 1], order[i]);
 }
 
-bool EditorDialog::saveSettledOrClose(const std::function<SaveOutcome(bool overwrite)>& save,
+bool EditorDialog::saveSettledOrClose(const std::function<SaveOutcome(bool overTheirs)>& save,
                                       const std::function<ChangeHistory::LastChange()>& last,
                                       const std::function<QList<TConflict_forms::Field>()>& compare,
                                       const std::function<void()>& reload)

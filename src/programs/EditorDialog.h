@@ -51,7 +51,7 @@ protected:
     // known (the connection was lost at COMMIT) the editor closes and the
     // list is read again before the error is shown, since only the list can
     // tell whether it was saved.
-    bool saveSettledOrClose(const std::function<SaveOutcome(bool overwrite)>& save,
+    bool saveSettledOrClose(const std::function<SaveOutcome(bool overTheirs)>& save,
                             const std::function<ChangeHistory::LastChange()>& last,
                             const std::function<QList<TConflict_forms::Field>()>& compare,
                             const std::function<void()>& reload);

@@ -53,13 +53,15 @@ private:
     void lockFinishedChain();
 
     const bool m_withAmounts;
-    QString m_version; // the row version loaded
+    StatusRow m_loaded; // the row as loaded, its version included
+    StatusRow m_seen;   // the row as the last conflict showed it
 
     // Under the save question: the program, the quarter and year it is
     // saved in, and the amounts as they will be stored.
     QString saveDetails(const StatusInput& in) const;
-    // The row as stored now against what the editor holds.
-    QList<TConflict_forms::Field> compare(const StatusInput& mine) const;
+    // The row as stored now (kept as `m_seen`) against what the editor
+    // loaded and holds.
+    QList<TConflict_forms::Field> compare(const StatusInput& mine);
 };
 
 } // namespace quorvel

@@ -379,6 +379,8 @@ void TTransaction_frames::onDeleteClicked()
             Msg::warning(this, closed);
             return;
         }
+        // The row as asked about, to show what another user changes meanwhile.
+        const QList<QPair<QString, QString>> asked = ChainRules::storedFields(*DataCon, key);
         if (!Msg::question(this, QStringLiteral("Are you sure you want to delete?")))
             return;
         for (;;) {
@@ -392,16 +394,17 @@ void TTransaction_frames::onDeleteClicked()
             const QString chain =
                 DataCon->exec(QStringLiteral("SELECT devs_progid FROM dev_prog WHERE dev_progid = $1"), {key})
                     .text(QStringLiteral("devs_progid"));
-            const auto choice = TConflict_forms::ask(
+            const QList<QPair<QString, QString>> now = ChainRules::storedFields(*DataCon, key, &version);
+            const auto choice = TConflict_forms::askDelete(
                 this,
                 ChangeHistory::lastChange(*DataCon, QStringLiteral("dev_prog"),
                                           chain.isEmpty() ? key : chain.toLongLong(), key),
-                {}, false, QStringLiteral("Delete anyway"));
+                TConflict_forms::fields(QStringLiteral("dev_prog"), FieldChanges::since(asked, now)));
             if (choice == TConflict_forms::Choice::Cancel)
                 return;
             if (choice == TConflict_forms::Choice::Reload)
                 break;
-            version.clear();
+            // "Delete anyway": the row as shown goes; a change after that is asked about again.
         }
         refreshList();
     });
