@@ -96,7 +96,7 @@ void AmountEditorForm::onSaveClicked()
             m_seen = AmountSave::load(ids);
             return TConflict_forms::fields(kTable, changes());
         };
-        if (!TConflict_forms::saveSettled(this, save, last, compare, [this] { FormActivate(); }))
+        if (!TConflict_forms::saveSettled(this, save, last, compare, [this] { reload(); }))
             return;
         close();
         refreshTransactions();

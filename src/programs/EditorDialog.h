@@ -13,9 +13,9 @@ class QPushButton;
 namespace quorvel {
 
 // The window the program editors share (entry form, status editor, amount
-// editors): no title, only a close button, bold captions beside their boxes
-// in a grid, "Save" at the bottom right, and its data read once, when it is
-// first shown.
+// editors): no title, only a close button, on top which program, quarter and
+// year it edits, bold captions beside their boxes in a grid, "Save" at the
+// bottom right, and its data read once, when it is first shown.
 class EditorDialog : public QDialog
 {
     Q_OBJECT
@@ -32,6 +32,9 @@ protected:
     // The program, quarter and year of the row, read when the window is
     // first shown; empty for a new row.
     const EditedProgram& editedProgram() const { return m_edited; }
+    // Reads what the window shows again ("Reload" after a conflict), its
+    // header included.
+    void reload();
     void showEvent(QShowEvent* e) override;
 
     // A bold, right-aligned caption for `buddy`.
@@ -64,6 +67,7 @@ private:
 
     bool m_loaded = false;
     EditedProgram m_edited;
+    QLabel* m_editedLabel = nullptr; // which program, quarter and year
     QPushButton* m_save = nullptr;
     QLabel* m_reason = nullptr; // why "Save" is greyed
 };

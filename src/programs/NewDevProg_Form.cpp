@@ -137,7 +137,7 @@ void TNewDevProg_Forms::onSaveClicked()
                                              ids);
         };
         if (!saveSettledOrClose(
-                save, last, [&] { return compare(in); }, [this] { FormActivate(); }))
+                save, last, [&] { return compare(in); }, [this] { reload(); }))
             return;
         close();
         refreshTransactions();

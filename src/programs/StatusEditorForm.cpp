@@ -264,7 +264,7 @@ void StatusEditorForm::onSaveClicked()
                                              sub_ids.isEmpty() ? key : sub_ids.toLongLong(), key);
         };
         if (!saveSettledOrClose(
-                save, last, [&] { return compare(in); }, [this] { FormActivate(); }))
+                save, last, [&] { return compare(in); }, [this] { reload(); }))
             return;
         close();
         refreshTransactions();
