@@ -6,6 +6,7 @@
 #include "ChangeHistory.h"
 #include "Conflict_form.h"
 #include "DataConn.h"
+#include "EditedProgram.h"
 #include "ErrorGuard.h"
 #include "ExportFile.h"
 #include "History_form.h"
@@ -381,7 +382,8 @@ void TTransaction_frames::onDeleteClicked()
         }
         // The row as asked about, to show what another user changes meanwhile.
         const QList<QPair<QString, QString>> asked = ChainRules::storedFields(*DataCon, key);
-        if (!Msg::question(this, QStringLiteral("Are you sure you want to delete?")))
+        if (!Msg::question(this, QStringLiteral("Are you sure you want to delete?"),
+                           EditedProgram::load(*DataCon, key).lines().join(QLatin1Char('\n'))))
             return;
         for (;;) {
             const ChainRules::DeleteRule rule = ChainRules::deleteRow(*DataCon, key, version);
