@@ -114,10 +114,10 @@ namespace {
 OfficeRules::DeleteResult deleteBlocker(TDataCon& con, const QString& id_off, const char* lock,
                                         const QString& version)
 {
-    const DbResult row = con.exec(
-        QStringLiteral("SELECT officeid, xmin::text AS row_version FROM offices WHERE officeid = $1") +
-            QLatin1String(lock),
-        {id_off});
+    const DbResult row =
+        con.exec(QStringLiteral("SELECT officeid, xmin::text AS row_version FROM offices WHERE officeid = $1") +
+                     QLatin1String(lock),
+                 {id_off});
     if (row.isEmpty())
         return OfficeRules::DeleteResult::Missing;
     if (!version.isEmpty() && row.text(QStringLiteral("row_version")) != version)

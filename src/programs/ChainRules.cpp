@@ -23,8 +23,7 @@ const QString ChainRules::kRollOverSql = QStringLiteral(
     "h.remark_status,h.officeid,h.dis_status,h.devs_progid FROM dev_prog h\n"
     "WHERE EXISTS (SELECT 1 FROM dev_prog c WHERE c.devs_progid = h.dev_progid)\n"
     " AND NOT EXISTS (SELECT 1 FROM dev_prog c WHERE c.devs_progid = h.dev_progid\n"
-    "  AND (c.dis_status ILIKE 'completed' OR EXTRACT(year FROM now()) = EXTRACT(year FROM "
-    "c.exclucive_years)\n"
+    "  AND (c.dis_status ILIKE 'completed' OR EXTRACT(year FROM now()) = EXTRACT(year FROM c.exclucive_years)\n"
     "   OR c.exclucive_years IS NULL))\n"
     "ORDER BY h.dev_progid");
 

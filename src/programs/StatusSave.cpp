@@ -215,9 +215,8 @@ SaveOutcome StatusSave::save(const StatusContext& ctx, const StatusInput& in)
             // along the chain's index (an OR of both keys would be sorted, and
             // with sorting off the server walks the whole table instead).
             if (chain.isNull())
-                DataCon->exec(
-                    QStringLiteral("SELECT dev_progid FROM dev_prog WHERE dev_progid = $1 FOR UPDATE"),
-                    {ctx.ids});
+                DataCon->exec(QStringLiteral("SELECT dev_progid FROM dev_prog WHERE dev_progid = $1 FOR UPDATE"),
+                              {ctx.ids});
             else
                 DataCon->exec(QStringLiteral("SELECT dev_progid FROM dev_prog WHERE devs_progid = $1 "
                                              "ORDER BY devs_progid, dev_progid FOR UPDATE"),

@@ -506,16 +506,12 @@ private slots:
         QTest::addColumn<QString>("message"); // empty: the server refuses
         // (The memo itself takes no more than the column's 200 characters, so
         // the server refuses the remarks by a check of its own here.)
-        QTest::newRow("remarks refused by the server") << "remarks"
-                                                       << "";
+        QTest::newRow("remarks refused by the server") << "remarks" << "";
         QTest::newRow("year box abcd")
-            << "year"
-            << "Estimated Period Year: type the year with four digits (for example 2025).";
+            << "year" << "Estimated Period Year: type the year with four digits (for example 2025).";
         QTest::newRow("amount beyond the column")
-            << "amount"
-            << "Obligation: the amount is too large (at most 9,999,999,999,999.99).";
-        QTest::newRow("last carried row refused") << "carry"
-                                                  << "";
+            << "amount" << "Obligation: the amount is too large (at most 9,999,999,999,999.99).";
+        QTest::newRow("last carried row refused") << "carry" << "";
     }
     void failingSaveRollsBackEverything()
     {
