@@ -9,8 +9,8 @@ class TDataCon;
 
 // How a save ended that names the row version its editor loaded (the row's
 // xmin as text). An editor that loaded version V writes only if the row
-// still is V; an empty version writes whatever the row is now ("Save mine
-// anyway").
+// still is V; an empty version writes whatever the row is now. "Save mine
+// anyway" names the version the conflict window showed.
 enum class SaveOutcome {
     Saved,
     Changed, // another client changed the row meanwhile: nothing written

@@ -147,7 +147,7 @@ void TAddOff_Forms::FormActivate()
             m_edits[i]->setText(office->texts.value(i));
         m_level->setCurrentIndex(m_level->findText(office->level)); // -1: empty box
         setImplementor(office->implementor);
-        m_version = office->version;
+        m_loaded = *office;
     });
     setEnabled(true);
     if (gone)
@@ -192,9 +192,15 @@ void TAddOff_Forms::onSaveClicked()
         if (adding) {
             OfficeRules::insert(*DataCon, office);
         } else {
-            const auto save = [&](bool overwrite) {
-                office.version = overwrite ? QString() : m_version;
-                return OfficeRules::update(*DataCon, id_off, office);
+            const auto save = [&](bool overTheirs) {
+                if (!overTheirs) {
+                    office.version = m_loaded.version;
+                    return OfficeRules::update(*DataCon, id_off, office);
+                }
+                // My changes over the office as the conflict showed it, in its version.
+                OfficeRecord kept = OfficeRules::kept(OfficeRules::changes(m_loaded, m_seen, office));
+                kept.version = m_seen.version;
+                return OfficeRules::update(*DataCon, id_off, kept);
             };
             const auto last = [&] {
                 return ChangeHistory::lastChange(*DataCon, QStringLiteral("offices"), id_off.toLongLong(),
@@ -216,24 +222,10 @@ void TAddOff_Forms::onCancelClicked()
     close();
 }
 
-QList<TConflict_forms::Field> TAddOff_Forms::compare(const OfficeRecord& mine) const
+QList<TConflict_forms::Field> TAddOff_Forms::compare(const OfficeRecord& mine)
 {
-    QList<TConflict_forms::Field> fields;
-    const std::optional<OfficeRecord> theirs = OfficeRules::read(*DataCon, id_off);
-    if (!theirs)
-        return fields;
-    const QString table = QStringLiteral("offices");
-    for (int i = 0; i < OfficeRules::kTextColumns.size(); ++i)
-        fields << TConflict_forms::Field{ChangeHistory::caption(table, OfficeRules::kTextColumns[i]),
-                                         theirs->texts.value(i), mine.texts.value(i)};
-    const QString level = QStringLiteral("oper_res");
-    fields << TConflict_forms::Field{ChangeHistory::caption(table, level),
-                                     ChangeHistory::formatValue(table, level, theirs->level),
-                                     ChangeHistory::formatValue(table, level, mine.level)};
-    const auto yesNo = [](bool on) { return on ? QStringLiteral("YES") : QStringLiteral("NO"); };
-    fields << TConflict_forms::Field{ChangeHistory::caption(table, QStringLiteral("implementor_off")),
-                                     yesNo(theirs->implementor), yesNo(mine.implementor)};
-    return fields;
+    m_seen = OfficeRules::read(*DataCon, id_off).value_or(OfficeRecord{});
+    return TConflict_forms::fields(QStringLiteral("offices"), OfficeRules::changes(m_loaded, m_seen, mine));
 }
 
 } // namespace quorvel

@@ -42,10 +42,12 @@ private:
     QLabel* m_implementorLabel = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
-    QString m_version; // the office's row version when it was read ("edit")
+    OfficeRecord m_loaded; // the office as read ("edit"), its version included
+    OfficeRecord m_seen;   // the office as the last conflict showed it
 
-    // The office as stored now against the typed values.
-    QList<TConflict_forms::Field> compare(const OfficeRecord& mine) const;
+    // The office as stored now (kept as `m_seen`) against what the editor
+    // read and holds.
+    QList<TConflict_forms::Field> compare(const OfficeRecord& mine);
     bool m_activated = false;
 };
 

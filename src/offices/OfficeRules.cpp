@@ -85,6 +85,29 @@ SaveOutcome OfficeRules::update(TDataCon& con, const QString& id_off, const Offi
                        : rowOutcome(con, QStringLiteral("offices"), QStringLiteral("officeid"), id_off);
 }
 
+FieldChanges OfficeRules::changes(const OfficeRecord& base, const OfficeRecord& now, const OfficeRecord& mine)
+{
+    FieldChanges c;
+    for (int i = 0; i < kTextColumns.size(); ++i)
+        c.add(kTextColumns[i], base.texts.value(i), now.texts.value(i), mine.texts.value(i));
+    c.add(QStringLiteral("oper_res"), base.level, now.level, mine.level);
+    const auto flag = [](const OfficeRecord& o) {
+        return o.implementor ? QStringLiteral("1") : QStringLiteral("0");
+    };
+    c.add(QStringLiteral("implementor_off"), flag(base), flag(now), flag(mine));
+    return c;
+}
+
+OfficeRecord OfficeRules::kept(const FieldChanges& changes)
+{
+    OfficeRecord o;
+    for (const QString& column : kTextColumns)
+        o.texts << changes.kept(column);
+    o.level = changes.kept(QStringLiteral("oper_res"));
+    o.implementor = changes.kept(QStringLiteral("implementor_off")) == QLatin1String("1");
+    return o;
+}
+
 namespace {
 // What stands in the way of deleting an office; Deleted when nothing does.
 // With a `version`, an office no longer in that version is Changed.

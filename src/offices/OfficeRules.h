@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldChanges.h"
 #include "SaveOutcome.h"
 
 #include <QString>
@@ -40,6 +41,13 @@ public:
     // Writes only the version the record was read in (any version when the
     // record carries none); Changed or Deleted when another client was first.
     static SaveOutcome update(TDataCon& con, const QString& id_off, const OfficeRecord& office);
+
+    // The office's fields as read (`base`), as stored `now` and as typed
+    // (`mine`): the ten texts, the level, the implementing flag ("1"/"0").
+    static FieldChanges changes(const OfficeRecord& base, const OfficeRecord& now, const OfficeRecord& mine);
+    // What "Save mine anyway" writes: `mine` where this user changed a
+    // field, the stored value everywhere else; without a version.
+    static OfficeRecord kept(const FieldChanges& changes);
 
     enum class DeleteResult {
         Deleted,

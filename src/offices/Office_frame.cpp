@@ -129,18 +129,23 @@ void TOffice_frames::onDeleteClicked()
                 return;
             result = OfficeRules::remove(*DataCon, id, version);
             while (result == OfficeRules::DeleteResult::Changed) {
-                const auto choice =
-                    TConflict_forms::ask(this,
-                                         ChangeHistory::lastChange(*DataCon, QStringLiteral("offices"),
-                                                                   id.toLongLong(), id.toLongLong()),
-                                         {}, false, QStringLiteral("Delete anyway"));
+                // What they changed since the question was asked.
+                const OfficeRecord now = OfficeRules::read(*DataCon, id).value_or(OfficeRecord{});
+                const OfficeRecord before = asked.value_or(OfficeRecord{});
+                const auto choice = TConflict_forms::askDelete(
+                    this,
+                    ChangeHistory::lastChange(*DataCon, QStringLiteral("offices"), id.toLongLong(),
+                                              id.toLongLong()),
+                    TConflict_forms::fields(QStringLiteral("offices"),
+                                            OfficeRules::changes(before, now, before)));
                 if (choice == TConflict_forms::Choice::Cancel)
                     return;
                 if (choice == TConflict_forms::Choice::Reload) {
                     DataCon->Office_list->open();
                     return;
                 }
-                result = OfficeRules::remove(*DataCon, id);
+                // The office as shown goes; a change after that is asked about again.
+                result = OfficeRules::remove(*DataCon, id, now.version);
             }
         }
         switch (result) {

@@ -13,9 +13,7 @@ public:
     Q_INVOKABLE explicit TAccountingDetail_Forms(QWidget* parent = nullptr);
 
 protected:
-    void load() override;
-    SaveOutcome save(const QString& version) override;
-    QList<TConflict_forms::Field> compare() override;
+    SaveOutcome write(const QStringList& amounts, const QString& version) override;
 };
 
 } // namespace quorvel

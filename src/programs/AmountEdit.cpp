@@ -1,14 +1,63 @@
 #include "AmountEdit.h"
 
+#include "AmountText.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRegularExpressionValidator>
 
 namespace quorvel {
+
+namespace {
+// Keys with Ctrl that only move, select, copy, undo or delete: every edit
+// among them is judged by the validator like a typed key.
+bool isEditingShortcut(const QKeyEvent* e)
+{
+    static const QKeySequence::StandardKey keys[] = {QKeySequence::SelectAll,
+                                                     QKeySequence::Copy,
+                                                     QKeySequence::Undo,
+                                                     QKeySequence::Redo,
+                                                     QKeySequence::MoveToNextWord,
+                                                     QKeySequence::MoveToPreviousWord,
+                                                     QKeySequence::SelectNextWord,
+                                                     QKeySequence::SelectPreviousWord,
+                                                     QKeySequence::MoveToStartOfLine,
+                                                     QKeySequence::MoveToEndOfLine,
+                                                     QKeySequence::SelectStartOfLine,
+                                                     QKeySequence::SelectEndOfLine,
+                                                     QKeySequence::DeleteStartOfWord,
+                                                     QKeySequence::DeleteEndOfWord,
+                                                     QKeySequence::MoveToStartOfBlock,
+                                                     QKeySequence::MoveToEndOfBlock,
+                                                     QKeySequence::SelectStartOfBlock,
+                                                     QKeySequence::SelectEndOfBlock,
+                                                     QKeySequence::Deselect};
+    for (const QKeySequence::StandardKey k : keys)
+        if (e->matches(k))
+            return true;
+    return false;
+}
+
+bool isAmountCharacter(const QString& typed)
+{
+    return typed.size() == 1 &&
+           ((typed[0] >= QLatin1Char('0') && typed[0] <= QLatin1Char('9')) || typed[0] == QLatin1Char('.'));
+}
+} // namespace
 
 AmountEdit::AmountEdit(QWidget* parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The shape of numeric(15,2). QLineEdit judges the text each edit leaves
+    // (a selection replaced, a point deleted) and takes back one that does
+    // not fit. The minus only keeps a negative amount loaded from the row
+    // editable; it cannot be typed.
+    setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,%1}(\\.[0-9]{0,%2})?")
+                                                               .arg(AmountText::kWholeDigits)
+                                                               .arg(AmountText::kDecimals)),
+                                        this));
     // The clipboard and drag-and-drop would bypass the key filter.
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
@@ -29,83 +78,21 @@ QString AmountEdit::amount() const
 
 QString AmountEdit::plainText(const QString& value)
 {
-    QString v = value.trimmed();
-    // A negative amount cannot be typed, but one stored in the row is loaded
-    // and saved as it is, not turned into 0.
-    const bool negative = v.startsWith(QLatin1Char('-'));
-    if (negative)
-        v.remove(0, 1);
-    // Only what the box itself can hold is expected here (digits and one point,
-    // as the database writes a numeric); anything else reads as 0.
-    const int point = v.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? v : v.left(point);
-    QString frac = point < 0 ? QString() : v.mid(point + 1);
-    for (const QString* part : {&whole, &frac})
-        for (const QChar c : *part)
-            if (!c.isDigit() || c.unicode() > 127)
-                return QStringLiteral("0");
-    frac = frac.left(2);
-    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
-        whole.remove(0, 1);
-    while (frac.endsWith(QLatin1Char('0')))
-        frac.chop(1);
-    if (whole.isEmpty())
-        whole = QStringLiteral("0");
-    const QString plain = frac.isEmpty() ? whole : whole + QLatin1Char('.') + frac;
-    return negative && plain != QLatin1String("0") ? QLatin1Char('-') + plain : plain;
+    return AmountText::plain(value);
 }
 
 QString AmountEdit::displayText(const QString& value)
 {
-    QString plain = plainText(value);
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    if (negative)
-        plain.remove(0, 1);
-    const int point = plain.indexOf(QLatin1Char('.'));
-    const QString whole = point < 0 ? plain : plain.left(point);
-    const QString frac = (point < 0 ? QString() : plain.mid(point + 1)).leftJustified(2, QLatin1Char('0'));
-    QString grouped;
-    for (int i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += QLatin1Char(',');
-        grouped += whole[i];
-    }
-    return (negative ? QStringLiteral("-") : QString()) + grouped + QLatin1Char('.') + frac;
-}
-
-bool AmountEdit::acceptsCharacter(QChar c) const
-{
-    // What the text would become with the selection replaced by `c`.
-    QString t = text();
-    int pos = cursorPosition();
-    if (hasSelectedText()) {
-        pos = selectionStart();
-        t.remove(pos, selectedText().size());
-    }
-    if (c == QLatin1Char('.'))
-        return !text().contains(QLatin1Char('.'));
-    if (c.unicode() < '0' || c.unicode() > '9')
-        return false;
-    t.insert(pos, c);
-    const int point = t.indexOf(QLatin1Char('.'));
-    return point < 0 || t.size() - point - 1 <= 2;
+    return AmountText::shown(value);
 }
 
 void AmountEdit::keyPressEvent(QKeyEvent* e)
 {
-    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut)) {
+        e->accept();
+        return;
+    }
     switch (e->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        if (mods == Qt::NoModifier) {
-            QLineEdit::keyPressEvent(e);
-            return;
-        }
-        break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Return:
@@ -117,10 +104,27 @@ void AmountEdit::keyPressEvent(QKeyEvent* e)
     default:
         break;
     }
-    const QString typed = e->text();
-    if (mods == Qt::NoModifier && typed.size() == 1 && acceptsCharacter(typed[0]))
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const bool plainKey = mods == Qt::NoModifier;
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // With Shift they select.
+        if (plainKey) {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (isEditingShortcut(e) || (plainKey && isAmountCharacter(e->text())))
         QLineEdit::keyPressEvent(e);
-    // Everything else (letters, minus, paste and cut shortcuts) is swallowed.
+    // Everything else (letters, minus, other shortcuts) is swallowed.
     e->accept();
 }
 

@@ -4,13 +4,17 @@
 
 namespace quorvel {
 
-// The amount box of the program editors: a number with at most two decimals.
+// The amount box of the program editors: a number that fits numeric(15,2).
 // Without the focus it shows "#,0.00;-#,0.00" (12,345.50); while edited, and
 // as the text that is saved, it holds the plain number (12345.5). Empty, zero
-// and NULL all read as "0". Only digits, Backspace and one point can be typed;
-// pasting, dropping and the minus sign are refused so the box stays numeric.
-// Entering the box by any way selects its whole text, so what is typed
-// replaces the amount instead of joining a leftover "0".
+// and NULL all read as "0". Digits and a point can be typed, and the usual
+// keys move, select and delete; pasting, dropping and the minus sign are
+// refused so the box stays numeric. Every edit is judged by the text it
+// leaves (what is typed replaces the selection): one that would leave a
+// second point, a third decimal or a fourteenth digit before the point is
+// refused as the key is pressed. Entering the box by any way selects its
+// whole text, so what is typed replaces the amount instead of joining a
+// leftover "0".
 class AmountEdit final : public QLineEdit
 {
     Q_OBJECT
@@ -38,8 +42,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
-    bool acceptsCharacter(QChar c) const;
-
     QString m_plain = QStringLiteral("0");
     // The click that brought the focus selects the whole text instead of
     // placing the cursor; the rest of that click (drag, release) leaves the

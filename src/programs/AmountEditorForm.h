@@ -1,8 +1,8 @@
 #pragma once
 
+#include "AmountSave.h"
 #include "Conflict_form.h"
 #include "EditorDialog.h"
-#include "SaveOutcome.h"
 
 class QGridLayout;
 class QPushButton;
@@ -25,24 +25,21 @@ public:
     void onSaveClicked();
 
 protected:
-    AmountEditorForm(const QString& caption1, const QString& caption2, QWidget* parent);
-    // Fills the boxes and keeps the row's version and chain.
-    virtual void load() = 0;
-    // Writes the boxes; with a version only over that version of the row.
-    virtual SaveOutcome save(const QString& version) = 0;
-    // The row's values now against the boxes, for the conflict window.
-    virtual QList<TConflict_forms::Field> compare() = 0;
-
-    // The subclasses load into and save from these.
-    AmountEdit* m_firstAmount = nullptr;
-    AmountEdit* m_secondAmount = nullptr; // TBudgetDetail_Forms only
-    QPushButton* m_saveButton = nullptr;
-    QString m_version; // the row version loaded
-    QString m_chain;   // the row's chain id as loaded
+    // `columns`: the amount column of each box, top to bottom ("sEdit1",
+    // "sEdit2"), captioned as the history names it.
+    AmountEditorForm(const QStringList& columns, QWidget* parent);
+    // Writes `amounts` (plain numbers, one per column) over `version` of the row.
+    virtual SaveOutcome write(const QStringList& amounts, const QString& version) = 0;
 
 private:
-    // A captioned amount box in `row` of `grid`.
-    static AmountEdit* amountRow(QGridLayout* grid, int row, const char* name, const QString& caption);
+    // The boxes' columns as loaded, as stored now and as typed.
+    FieldChanges changes() const;
+
+    const QStringList m_columns;
+    QList<AmountEdit*> m_boxes;
+    QPushButton* m_saveButton = nullptr;
+    Amounts m_loaded; // the row as loaded, its version included
+    Amounts m_seen;   // the row as the last conflict showed it
 };
 
 } // namespace quorvel

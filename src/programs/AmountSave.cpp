@@ -4,6 +4,15 @@
 
 namespace quorvel {
 
+QString Amounts::value(const QString& column) const
+{
+    if (column == QLatin1String("appropriation"))
+        return appropriation;
+    if (column == QLatin1String("obligation"))
+        return obligation;
+    return column == QLatin1String("disbursement") ? disbursement : QString();
+}
+
 Amounts AmountSave::load(const QString& ids)
 {
     const DbResult r = DataCon->exec(QStringLiteral("Select appropriation,obligation,disbursement,xmin::text "

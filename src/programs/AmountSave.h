@@ -14,6 +14,9 @@ struct Amounts
     QString disbursement;
     QString version; // the row version read (xmin)
     QString chain;   // devs_progid; empty for a row that never had a status
+
+    // The amount of `column` ("appropriation", "obligation", "disbursement").
+    QString value(const QString& column) const;
 };
 
 // Statements of the amount editors. Only the editor's own columns are

@@ -161,6 +161,38 @@ ChainRules::DeleteRule ChainRules::deleteRow(TDataCon& con, qint64 key, const QS
     return rule;
 }
 
+QList<QPair<QString, QString>> ChainRules::storedFields(TDataCon& con, qint64 key, QString* version)
+{
+    static const QStringList columns = {QStringLiteral("bud_year"),        QStringLiteral("type_dev"),
+                                        QStringLiteral("title_dev"),       QStringLiteral("specific_loc"),
+                                        QStringLiteral("officeid"),        QStringLiteral("mode_dev"),
+                                        QStringLiteral("num_benef"),       QStringLiteral("implement_period"),
+                                        QStringLiteral("dis_status"),      QStringLiteral("estimate_comp"),
+                                        QStringLiteral("remark_status"),   QStringLiteral("appropriation"),
+                                        QStringLiteral("obligation"),      QStringLiteral("disbursement"),
+                                        QStringLiteral("exclucive_years"), QStringLiteral("encode_dates")};
+    const DbResult r =
+        con.exec(QStringLiteral(
+                     "SELECT bud_year, type_dev, title_dev, specific_loc, "
+                     "coalesce((SELECT off_name FROM offices o WHERE o.officeid = d.officeid), "
+                     "d.officeid::text) AS officeid, mode_dev, num_benef, implement_period, dis_status, "
+                     "estimate_comp::date::text AS estimate_comp, remark_status, appropriation, obligation, "
+                     "disbursement, exclucive_years::date::text AS exclucive_years, "
+                     "to_char(encode_dates, 'YYYY-MM-DD\"T\"HH24:MI:SS') AS encode_dates, "
+                     "d.xmin::text AS row_version FROM dev_prog d WHERE dev_progid = $1"),
+                 {key});
+    QList<QPair<QString, QString>> fields;
+    if (version)
+        version->clear();
+    if (r.isEmpty())
+        return fields;
+    if (version)
+        *version = r.text(QStringLiteral("row_version"));
+    for (const QString& c : columns)
+        fields.append({c, r.text(c)});
+    return fields;
+}
+
 int ChainRules::rollOver(TDataCon& con)
 {
     int added = 0;

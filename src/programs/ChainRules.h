@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +62,11 @@ public:
     // locked, so a concurrent save or delete cannot slip in between. With a
     // `version`, only a row still in that version goes.
     static DeleteRule deleteRow(TDataCon& con, qint64 key, const QString& version = {});
+    // The row's fields as the history names them (the office by its name),
+    // column and value in the forms' order, to show what another user
+    // changed while a delete was asked about; `version` receives the row's
+    // version as read. Empty when the row is gone.
+    static QList<QPair<QString, QString>> storedFields(TDataCon& con, qint64 key, QString* version = nullptr);
 
     // --- year roll-over --------------------------------------------------------
     // Every chain that is not finished, has no row in the current year and no

@@ -35,6 +35,32 @@ void EditorDialog::showEvent(QShowEvent* e)
     centreOnMainWindow(this);
     FormActivate();
     guarded(this, [this] { lockIfQuarterClosed(); });
+    guarded(this, [this] { loadEditedProgram(); });
+}
+
+void EditorDialog::reload()
+{
+    FormActivate();
+    guarded(this, [this] { loadEditedProgram(); });
+}
+
+void EditorDialog::loadEditedProgram()
+{
+    const qint64 key = rowKey();
+    if (key == 0 || !DataCon || !m_editedLabel)
+        return;
+    m_edited = EditedProgram::load(*DataCon, key);
+    const QString text = m_edited.found ? m_edited.lines().join(QLatin1Char('\n')) : QString();
+    m_editedLabel->setText(text);
+    m_editedLabel->setAccessibleName(text);
+    m_editedLabel->setVisible(!text.isEmpty());
+    // A long title wraps: the window grows to show it whole.
+    if (layout() && layout()->hasHeightForWidth()) {
+        layout()->activate();
+        const int needed = layout()->totalHeightForWidth(width());
+        if (needed > height())
+            resize(width(), needed);
+    }
 }
 
 void EditorDialog::lockIfQuarterClosed()
@@ -105,7 +131,16 @@ void EditorDialog::layOut(QGridLayout* grid, QPushButton* save, QLabel* reason)
     m_reason = reason;
     buttons->addWidget(reason, 1);
     buttons->addWidget(save);
+    m_editedLabel = new QLabel;
+    m_editedLabel->setObjectName(QStringLiteral("editedProgramLabel"));
+    // Titles are the users' own text, never markup.
+    m_editedLabel->setTextFormat(Qt::PlainText);
+    m_editedLabel->setWordWrap(true);
+    m_editedLabel->setFrameShape(QFrame::StyledPanel);
+    m_editedLabel->setMargin(4);
+    m_editedLabel->hide();
     auto* outer = new QVBoxLayout(this);
+    outer->addWidget(m_editedLabel);
     outer->addLayout(grid);
     outer->addStretch();
     outer->addLayout(buttons);
@@ -117,7 +152,7 @@ void EditorDialog::setTabChain(const QList<QWidget*>& order)
         setTabOrder(order[i - 1], order[i]);
 }
 
-bool EditorDialog::saveSettledOrClose(const std::function<SaveOutcome(bool overwrite)>& save,
+bool EditorDialog::saveSettledOrClose(const std::function<SaveOutcome(bool overTheirs)>& save,
                                       const std::function<ChangeHistory::LastChange()>& last,
                                       const std::function<QList<TConflict_forms::Field>()>& compare,
                                       const std::function<void()>& reload)

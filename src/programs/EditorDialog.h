@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Conflict_form.h"
+#include "EditedProgram.h"
 
 #include <QDialog>
 #include <QList>
@@ -12,9 +13,9 @@ class QPushButton;
 namespace quorvel {
 
 // The window the program editors share (entry form, status editor, amount
-// editors): no title, only a close button, bold captions beside their boxes
-// in a grid, "Save" at the bottom right, and its data read once, when it is
-// first shown.
+// editors): no title, only a close button, on top which program, quarter and
+// year it edits, bold captions beside their boxes in a grid, "Save" at the
+// bottom right, and its data read once, when it is first shown.
 class EditorDialog : public QDialog
 {
     Q_OBJECT
@@ -28,6 +29,12 @@ public:
 
 protected:
     explicit EditorDialog(QWidget* parent);
+    // The program, quarter and year of the row, read when the window is
+    // first shown; empty for a new row.
+    const EditedProgram& editedProgram() const { return m_edited; }
+    // Reads what the window shows again ("Reload" after a conflict), its
+    // header included.
+    void reload();
     void showEvent(QShowEvent* e) override;
 
     // A bold, right-aligned caption for `buddy`.
@@ -47,7 +54,7 @@ protected:
     // known (the connection was lost at COMMIT) the editor closes and the
     // list is read again before the error is shown, since only the list can
     // tell whether it was saved.
-    bool saveSettledOrClose(const std::function<SaveOutcome(bool overwrite)>& save,
+    bool saveSettledOrClose(const std::function<SaveOutcome(bool overTheirs)>& save,
                             const std::function<ChangeHistory::LastChange()>& last,
                             const std::function<QList<TConflict_forms::Field>()>& compare,
                             const std::function<void()>& reload);
@@ -56,8 +63,11 @@ private:
     // A row of a closed quarter opens read-only, saying why beside "Save";
     // the database would refuse its save anyway.
     void lockIfQuarterClosed();
+    void loadEditedProgram();
 
     bool m_loaded = false;
+    EditedProgram m_edited;
+    QLabel* m_editedLabel = nullptr; // which program, quarter and year
     QPushButton* m_save = nullptr;
     QLabel* m_reason = nullptr; // why "Save" is greyed
 };

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -82,8 +83,7 @@ void TNewDevProg_Forms::FormActivate()
         if (status == QLatin1String("edit")) {
             const ProgramEntryRow row = ProgramEntry::load(ids);
             off_id = row.officeid;
-            m_version = row.version;
-            m_chain = row.chain;
+            m_loaded = row;
             m_budgetYearEdit->setText(row.bud_year);
             m_typeBox->setCurrentIndex(m_typeBox->findText(row.type_dev, Qt::MatchExactly));
             m_titleEdit->setText(row.title_dev);
@@ -116,36 +116,48 @@ void TNewDevProg_Forms::onSaveClicked()
         in.off_id = off_id;
         if (!ProgramEntry::complete(in))
             return;
-        if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
+        // The title and budget year as they will be stored; a new row has no quarter yet.
+        const EditedProgram& program = editedProgram();
+        const QString details = EditedProgram::saveDetails(
+            in.title_dev.trimmed(),
+            EditedProgram::quarterAndYear(program.quarter, program.year, in.bud_year));
+        if (!Msg::question(this, QStringLiteral("Are you sure you want to save?"), details))
             return;
-        const auto save = [&](bool overwrite) {
-            return ProgramEntry::save(status, ids, in, overwrite ? QString() : m_version);
+        const auto save = [&](bool overTheirs) {
+            if (!overTheirs)
+                return ProgramEntry::save(status, ids, in, m_loaded.version);
+            // My changes over the row as the conflict showed it, in its version.
+            return ProgramEntry::save(status, ids,
+                                      ProgramEntry::kept(ProgramEntry::changes(m_loaded, m_seen, in), in),
+                                      m_seen.version);
         };
         const auto last = [&] {
             return ChangeHistory::lastChange(*DataCon, QStringLiteral("dev_prog"),
-                                             m_chain.isEmpty() ? ids : m_chain.toLongLong(), ids);
+                                             m_loaded.chain.isEmpty() ? ids : m_loaded.chain.toLongLong(),
+                                             ids);
         };
         if (!saveSettledOrClose(
-                save, last, [&] { return compare(in); }, [this] { FormActivate(); }))
+                save, last, [&] { return compare(in); }, [this] { reload(); }))
             return;
         close();
         refreshTransactions();
     });
 }
 
-QList<TConflict_forms::Field> TNewDevProg_Forms::compare(const ProgramEntryInput& mine) const
+QList<TConflict_forms::Field> TNewDevProg_Forms::compare(const ProgramEntryInput& mine)
 {
-    const ProgramEntryRow theirs = ProgramEntry::load(ids);
+    m_seen = ProgramEntry::load(ids);
+    // The office reads by its name.
+    QHash<QString, QString> offices{{QString::number(m_loaded.officeid), m_loaded.off_name},
+                                    {QString::number(m_seen.officeid), m_seen.off_name},
+                                    {QString::number(mine.off_id), m_officeBox->currentText()}};
     const QString table = QStringLiteral("dev_prog");
-    const auto field = [&](const char* column, const QString& their, const QString& my) {
-        return TConflict_forms::Field{ChangeHistory::caption(table, QLatin1String(column)), their, my};
-    };
-    return {field("bud_year", theirs.bud_year, mine.bud_year),
-            field("type_dev", theirs.type_dev, mine.type_dev),
-            field("title_dev", theirs.title_dev, mine.title_dev.trimmed()),
-            field("specific_loc", theirs.specific_loc, mine.specific_loc),
-            field("num_benef", theirs.num_benef, mine.num_benef),
-            field("officeid", theirs.off_name, m_officeBox->currentText())};
+    return TConflict_forms::fields(table, ProgramEntry::changes(m_loaded, m_seen, mine),
+                                   [&](const QString& column, const QString& value) {
+                                       return column == QLatin1String("officeid")
+                                                  ? offices.value(value, value)
+                                                  : ChangeHistory::formatValue(table, column, value);
+                                   });
 }
 
 } // namespace quorvel

@@ -37,9 +37,11 @@ private:
     QComboBox* m_officeBox = nullptr;
     QPushButton* m_saveButton = nullptr; // "Save"
 
-    QString m_version; // the row version loaded ("edit")
-    QString m_chain;   // the row's chain id as loaded
-    QList<TConflict_forms::Field> compare(const ProgramEntryInput& mine) const;
+    ProgramEntryRow m_loaded; // the row as loaded ("edit"), its version included
+    ProgramEntryRow m_seen;   // the row as the last conflict showed it
+    // The row as stored now (kept as `m_seen`) against what the editor
+    // loaded and holds.
+    QList<TConflict_forms::Field> compare(const ProgramEntryInput& mine);
 };
 
 } // namespace quorvel

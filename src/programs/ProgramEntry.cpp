@@ -95,4 +95,31 @@ SaveOutcome ProgramEntry::save(const QString& status, qint64 ids, const ProgramE
     return outcome;
 }
 
+FieldChanges ProgramEntry::changes(const ProgramEntryRow& base, const ProgramEntryRow& now,
+                                   const ProgramEntryInput& mine)
+{
+    FieldChanges c;
+    c.add(QStringLiteral("bud_year"), base.bud_year, now.bud_year, mine.bud_year);
+    c.add(QStringLiteral("type_dev"), base.type_dev, now.type_dev, mine.type_dev);
+    c.add(QStringLiteral("title_dev"), base.title_dev, now.title_dev, mine.title_dev.trimmed());
+    c.add(QStringLiteral("specific_loc"), base.specific_loc, now.specific_loc, mine.specific_loc);
+    c.add(QStringLiteral("num_benef"), base.num_benef, now.num_benef, mine.num_benef);
+    c.add(QStringLiteral("officeid"), QString::number(base.officeid), QString::number(now.officeid),
+          QString::number(mine.off_id));
+    return c;
+}
+
+ProgramEntryInput ProgramEntry::kept(const FieldChanges& changes, const ProgramEntryInput& mine)
+{
+    ProgramEntryInput in = mine;
+    in.bud_year = changes.kept(QStringLiteral("bud_year"));
+    in.type_dev = changes.kept(QStringLiteral("type_dev"));
+    in.title_dev = changes.kept(QStringLiteral("title_dev"));
+    in.specific_loc = changes.kept(QStringLiteral("specific_loc"));
+    in.num_benef = changes.kept(QStringLiteral("num_benef"));
+    in.off_id = changes.kept(QStringLiteral("officeid")).toLongLong();
+    in.officeChosen = true;
+    return in;
+}
+
 } // namespace quorvel

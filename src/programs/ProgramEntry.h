@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldChanges.h"
 #include "SaveOutcome.h"
 
 #include <QString>
@@ -56,6 +57,14 @@ public:
     // was chosen fails with kOfficeGoneText.
     static SaveOutcome save(const QString& status, qint64 ids, const ProgramEntryInput& in,
                             const QString& version = {});
+
+    // The edited row's fields as loaded (`base`), as stored `now` and as
+    // typed (`mine`), in the texts the save writes; the office by its key.
+    static FieldChanges changes(const ProgramEntryRow& base, const ProgramEntryRow& now,
+                                const ProgramEntryInput& mine);
+    // What "Save mine anyway" writes: `mine` where this user changed a
+    // field, the stored value everywhere else.
+    static ProgramEntryInput kept(const FieldChanges& changes, const ProgramEntryInput& mine);
     static const QString kOfficeGoneText;
 };
 

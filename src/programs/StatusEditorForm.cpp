@@ -165,7 +165,7 @@ void StatusEditorForm::FormActivate()
             m_disbursementEdit->setAmount(row.disbursement);
         }
         check_year = row.exclucive_years;
-        m_version = row.version;
+        m_loaded = row;
         m_beneficiariesEdit->setText(row.num_benef);
         m_mechanismBox->setCurrentIndex(m_mechanismBox->findText(row.mode_dev, Qt::MatchExactly));
         m_quarterBox->setCurrentIndex(m_quarterBox->findText(row.implement_period, Qt::MatchExactly));
@@ -248,18 +248,15 @@ void StatusEditorForm::onSaveClicked()
             Msg::warning(this, problem);
             return;
         }
-        if (!Msg::question(this, QStringLiteral("Are you sure you want to save?")))
+        if (!Msg::question(this, QStringLiteral("Are you sure you want to save?"), saveDetails(in)))
             return;
-        StatusContext ctx{ex_years, ids, sub_ids, years, check_year, m_version};
-        const auto save = [&](bool overwrite) {
-            if (overwrite) {
-                // Over the row as it is now, its year stamp and chain included.
-                const StatusRow now = StatusSave::loadRow(ids, false);
-                ctx.check_year = now.exclucive_years;
-                ctx.sub_ids = now.chain;
-                ctx.version.clear();
-            }
-            return StatusSave::save(ctx, in);
+        const auto save = [&](bool overTheirs) {
+            if (!overTheirs)
+                return StatusSave::save({ex_years, ids, sub_ids, years, check_year, m_loaded.version}, in);
+            // My changes over the row as the conflict showed it, in its version.
+            const StatusInput kept = StatusSave::kept(StatusSave::changes(m_loaded, m_seen, in), in);
+            return StatusSave::save(
+                {ex_years, ids, m_seen.chain, years, m_seen.exclucive_years, m_seen.version}, kept);
         };
         const qint64 key = ids.toLongLong();
         const auto last = [&] {
@@ -267,47 +264,35 @@ void StatusEditorForm::onSaveClicked()
                                              sub_ids.isEmpty() ? key : sub_ids.toLongLong(), key);
         };
         if (!saveSettledOrClose(
-                save, last, [&] { return compare(in); }, [this] { FormActivate(); }))
+                save, last, [&] { return compare(in); }, [this] { reload(); }))
             return;
         close();
         refreshTransactions();
     });
 }
 
-QList<TConflict_forms::Field> StatusEditorForm::compare(const StatusInput& mine) const
+QString StatusEditorForm::saveDetails(const StatusInput& in) const
 {
-    const StatusRow theirs = StatusSave::loadRow(ids, m_withAmounts);
-    const QString table = QStringLiteral("dev_prog");
-    const auto field = [&](const char* column, const QString& their, const QString& my) {
-        const QString c = QLatin1String(column);
-        return TConflict_forms::Field{ChangeHistory::caption(table, c),
-                                      ChangeHistory::formatValue(table, c, their),
-                                      ChangeHistory::formatValue(table, c, my)};
-    };
-    const QString theirDate = theirs.estimateMonth > 0
-                                  ? StatusSave::estimateDate(theirs.estimateYear, theirs.estimateMonth)
-                                  : QString();
-    const auto iso = [](const QString& date) {
-        // "2025-3-01" as the server would store it, for the same display on both sides.
-        const QStringList parts = date.split(QLatin1Char('-'));
-        return parts.size() == 3
-                   ? QStringLiteral("%1-%2-01").arg(parts[0]).arg(parts[1].toInt(), 2, 10, QLatin1Char('0'))
-                   : date;
-    };
-    QList<TConflict_forms::Field> fields = {
-        field("num_benef", theirs.num_benef, mine.num_benef),
-        field("mode_dev", theirs.mode_dev, mine.mechanism),
-        field("implement_period", theirs.implement_period, mine.quarter),
-        field("estimate_comp", iso(theirDate), iso(StatusSave::estimateDate(mine.year, mine.month))),
-        field("remark_status", theirs.remark_status, mine.remarks),
-        field("dis_status", theirs.dis_status, mine.status)};
-    if (m_withAmounts) {
-        const auto amount = [](const QString& v) { return v.isEmpty() ? QStringLiteral("0") : v; };
-        fields << field("appropriation", amount(theirs.appropriation), amount(mine.appropriation))
-               << field("obligation", amount(theirs.obligation), amount(mine.obligation))
-               << field("disbursement", amount(theirs.disbursement), amount(mine.disbursement));
-    }
-    return fields;
+    const EditedProgram& program = editedProgram();
+    // The year the row stands in once saved: its stamp's, or the one the
+    // save is about to give it.
+    const QString year = !check_year.isEmpty() ? check_year.left(4)
+                         : StatusSave::stampsSaveDate(years, program.budgetYear, !sub_ids.isEmpty())
+                             ? years
+                             : program.budgetYear;
+    QList<QPair<QString, QString>> amounts;
+    if (in.withAmounts)
+        amounts = {{QStringLiteral("Appropriation"), in.appropriation},
+                   {QStringLiteral("Obligation"), in.obligation},
+                   {QStringLiteral("Disbursement"), in.disbursement}};
+    return EditedProgram::saveDetails(
+        program.title, EditedProgram::quarterAndYear(in.quarter, year, program.budgetYear), amounts);
+}
+
+QList<TConflict_forms::Field> StatusEditorForm::compare(const StatusInput& mine)
+{
+    m_seen = StatusSave::loadRow(ids, m_withAmounts);
+    return TConflict_forms::fields(QStringLiteral("dev_prog"), StatusSave::changes(m_loaded, m_seen, mine));
 }
 
 } // namespace quorvel

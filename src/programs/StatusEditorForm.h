@@ -48,15 +48,20 @@ private:
     QPlainTextEdit* m_remarksMemo = nullptr;
     QComboBox* m_statusBox = nullptr;
     QPushButton* m_saveButton = nullptr; // "Save"
-    QLabel* m_reasonLabel = nullptr; // why "Save" is greyed
+    QLabel* m_reasonLabel = nullptr;     // why "Save" is greyed
 
     void lockFinishedChain();
 
     const bool m_withAmounts;
-    QString m_version; // the row version loaded
+    StatusRow m_loaded; // the row as loaded, its version included
+    StatusRow m_seen;   // the row as the last conflict showed it
 
-    // The row as stored now against what the editor holds.
-    QList<TConflict_forms::Field> compare(const StatusInput& mine) const;
+    // Under the save question: the program, the quarter and year it is
+    // saved in, and the amounts as they will be stored.
+    QString saveDetails(const StatusInput& in) const;
+    // The row as stored now (kept as `m_seen`) against what the editor
+    // loaded and holds.
+    QList<TConflict_forms::Field> compare(const StatusInput& mine);
 };
 
 } // namespace quorvel

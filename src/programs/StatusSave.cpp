@@ -1,5 +1,6 @@
 #include "StatusSave.h"
 
+#include "AmountText.h"
 #include "DataConn.h"
 
 #include <QRegularExpression>
@@ -125,6 +126,62 @@ QString StatusSave::estimateDate(const QString& year, int month)
     return year + QLatin1Char('-') + QString::number(month) + QStringLiteral("-01");
 }
 
+bool StatusSave::stampsSaveDate(const QString& years, const QString& budgetYear, bool inChain)
+{
+    return years == budgetYear || inChain;
+}
+
+namespace {
+// "2024-03-01" for the stored month and year; empty for none.
+QString isoMonth(const QString& year, int month)
+{
+    return month > 0 ? QStringLiteral("%1-%2-01").arg(year).arg(month, 2, 10, QLatin1Char('0')) : QString();
+}
+} // namespace
+
+FieldChanges StatusSave::changes(const StatusRow& base, const StatusRow& now, const StatusInput& mine)
+{
+    FieldChanges c;
+    c.add(QStringLiteral("num_benef"), base.num_benef, now.num_benef, mine.num_benef);
+    c.add(QStringLiteral("mode_dev"), base.mode_dev, now.mode_dev, mine.mechanism);
+    c.add(QStringLiteral("implement_period"), base.implement_period, now.implement_period, mine.quarter);
+    c.add(QStringLiteral("estimate_comp"), isoMonth(base.estimateYear, base.estimateMonth),
+          isoMonth(now.estimateYear, now.estimateMonth), isoMonth(mine.year, mine.month));
+    c.add(QStringLiteral("remark_status"), base.remark_status, now.remark_status, mine.remarks);
+    c.add(QStringLiteral("dis_status"), base.dis_status, now.dis_status, mine.status);
+    if (mine.withAmounts) {
+        // NULL reads as 0, as the amount boxes show it.
+        c.add(QStringLiteral("appropriation"), AmountText::plain(base.appropriation),
+              AmountText::plain(now.appropriation), AmountText::plain(mine.appropriation));
+        c.add(QStringLiteral("obligation"), AmountText::plain(base.obligation),
+              AmountText::plain(now.obligation), AmountText::plain(mine.obligation));
+        c.add(QStringLiteral("disbursement"), AmountText::plain(base.disbursement),
+              AmountText::plain(now.disbursement), AmountText::plain(mine.disbursement));
+    }
+    return c;
+}
+
+StatusInput StatusSave::kept(const FieldChanges& changes, const StatusInput& mine)
+{
+    StatusInput in = mine;
+    in.num_benef = changes.kept(QStringLiteral("num_benef"));
+    in.mechanism = changes.kept(QStringLiteral("mode_dev"));
+    in.quarter = changes.kept(QStringLiteral("implement_period"));
+    // Never empty in practice: the editor always holds a month and year.
+    if (const QString estimate = changes.kept(QStringLiteral("estimate_comp")); !estimate.isEmpty()) {
+        in.year = estimate.left(4);
+        in.month = estimate.mid(5, 2).toInt();
+    }
+    in.remarks = changes.kept(QStringLiteral("remark_status"));
+    in.status = changes.kept(QStringLiteral("dis_status"));
+    if (mine.withAmounts) {
+        in.appropriation = changes.kept(QStringLiteral("appropriation"));
+        in.obligation = changes.kept(QStringLiteral("obligation"));
+        in.disbursement = changes.kept(QStringLiteral("disbursement"));
+    }
+    return in;
+}
+
 const QString StatusSave::kGoneText = QStringLiteral("This program/project no longer exists.");
 
 SaveOutcome StatusSave::save(const StatusContext& ctx, const StatusInput& in)
@@ -198,7 +255,7 @@ SaveOutcome StatusSave::save(const StatusContext& ctx, const StatusInput& in)
         // that year; a row of the current budget year and an open row of a
         // chain belong to the year in which they are first saved.
         if (!stamped) {
-            if (ctx.years == budgetYear || !sub_ids.isEmpty()) {
+            if (stampsSaveDate(ctx.years, budgetYear, !sub_ids.isEmpty())) {
                 DataCon->exec(
                     QStringLiteral("Update dev_prog set exclucive_years = now() where dev_progid = $1"),
                     {ctx.ids});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldChanges.h"
 #include "SaveOutcome.h"
 
 #include <QString>
@@ -78,6 +79,17 @@ public:
     static QString inputProblem(const StatusInput& in);
     // "2024" and March -> "2024-3-01".
     static QString estimateDate(const QString& year, int month);
+
+    // A row without a year stamp gets the save's own date when it is of the
+    // server's year `years` or in a chain, else the first day of its budget year.
+    static bool stampsSaveDate(const QString& years, const QString& budgetYear, bool inChain);
+
+    // The editor's fields as loaded (`base`), as stored `now` and as typed
+    // (`mine`), in the texts the save writes.
+    static FieldChanges changes(const StatusRow& base, const StatusRow& now, const StatusInput& mine);
+    // What "Save mine anyway" writes: `mine` where this user changed a
+    // field, the stored value everywhere else.
+    static StatusInput kept(const FieldChanges& changes, const StatusInput& mine);
 
     // Writes the row, stamps its year, starts its chain and carries the chain
     // forward, all in one transaction: a refused value leaves the row and its

@@ -6,6 +6,7 @@
 #include "ChangeHistory.h"
 #include "Conflict_form.h"
 #include "DataConn.h"
+#include "EditedProgram.h"
 #include "ErrorGuard.h"
 #include "ExportFile.h"
 #include "History_form.h"
@@ -379,7 +380,10 @@ void TTransaction_frames::onDeleteClicked()
             Msg::warning(this, closed);
             return;
         }
-        if (!Msg::question(this, QStringLiteral("Are you sure you want to delete?")))
+        // The row as asked about, to show what another user changes meanwhile.
+        const QList<QPair<QString, QString>> asked = ChainRules::storedFields(*DataCon, key);
+        if (!Msg::question(this, QStringLiteral("Are you sure you want to delete?"),
+                           EditedProgram::load(*DataCon, key).lines().join(QLatin1Char('\n'))))
             return;
         for (;;) {
             const ChainRules::DeleteRule rule = ChainRules::deleteRow(*DataCon, key, version);
@@ -392,16 +396,17 @@ void TTransaction_frames::onDeleteClicked()
             const QString chain =
                 DataCon->exec(QStringLiteral("SELECT devs_progid FROM dev_prog WHERE dev_progid = $1"), {key})
                     .text(QStringLiteral("devs_progid"));
-            const auto choice = TConflict_forms::ask(
+            const QList<QPair<QString, QString>> now = ChainRules::storedFields(*DataCon, key, &version);
+            const auto choice = TConflict_forms::askDelete(
                 this,
                 ChangeHistory::lastChange(*DataCon, QStringLiteral("dev_prog"),
                                           chain.isEmpty() ? key : chain.toLongLong(), key),
-                {}, false, QStringLiteral("Delete anyway"));
+                TConflict_forms::fields(QStringLiteral("dev_prog"), FieldChanges::since(asked, now)));
             if (choice == TConflict_forms::Choice::Cancel)
                 return;
             if (choice == TConflict_forms::Choice::Reload)
                 break;
-            version.clear();
+            // "Delete anyway": the row as shown goes; a change after that is asked about again.
         }
         refreshList();
     });

@@ -27,6 +27,33 @@ QList<TConflict_forms::Asked> TConflict_forms::takeAsked()
     return asked;
 }
 
+QString TConflict_forms::Field::changedBy() const
+{
+    if (mineChanged && theirsChanged)
+        return conflict() ? QStringLiteral("Both: conflict") : QStringLiteral("Both, same value");
+    if (mineChanged)
+        return QStringLiteral("You");
+    return theirsChanged ? QStringLiteral("Other user") : QString();
+}
+
+QList<TConflict_forms::Field>
+TConflict_forms::fields(const QString& table, const FieldChanges& changes,
+                        const std::function<QString(const QString&, const QString&)>& shown)
+{
+    const auto show = [&](const QString& column, const QString& value) {
+        return shown ? shown(column, value) : ChangeHistory::formatValue(table, column, value);
+    };
+    QList<Field> out;
+    for (const FieldChange& c : changes.fields())
+        out << Field{ChangeHistory::caption(table, c.column),
+                     show(c.column, c.theirs),
+                     show(c.column, c.mine),
+                     show(c.column, c.base),
+                     c.mineChanged(),
+                     c.theirsChanged()};
+    return out;
+}
+
 QString TConflict_forms::message(const ChangeHistory::LastChange& last, bool deleted)
 {
     const QString who = last.user.isEmpty() ? QStringLiteral("another user") : last.user;
@@ -39,32 +66,43 @@ QString TConflict_forms::message(const ChangeHistory::LastChange& last, bool del
                          .arg(who, when);
 }
 
-QList<TConflict_forms::Field> TConflict_forms::differing(const QList<Field>& fields)
+QList<TConflict_forms::Field> TConflict_forms::changed(const QList<Field>& fields)
 {
     QList<Field> out;
     for (const Field& f : fields)
-        if (f.theirs != f.mine)
+        if (f.mineChanged || f.theirsChanged)
             out << f;
     return out;
 }
 
 TConflict_forms::Choice TConflict_forms::ask(QWidget* parent, const ChangeHistory::LastChange& last,
-                                             const QList<Field>& fields, bool deleted,
-                                             const QString& mineCaption)
+                                             const QList<Field>& fields, bool deleted)
 {
+    return askAbout(parent, last, fields, deleted ? Kind::RowDeleted : Kind::Save);
+}
+
+TConflict_forms::Choice TConflict_forms::askDelete(QWidget* parent, const ChangeHistory::LastChange& last,
+                                                   const QList<Field>& fields)
+{
+    return askAbout(parent, last, fields, Kind::Delete);
+}
+
+TConflict_forms::Choice TConflict_forms::askAbout(QWidget* parent, const ChangeHistory::LastChange& last,
+                                                  const QList<Field>& fields, Kind kind)
+{
+    const bool deleted = kind == Kind::RowDeleted;
     const QString text = message(last, deleted);
-    const QList<Field> shown = differing(fields);
+    const QList<Field> shown = deleted ? QList<Field>() : changed(fields);
     if (!g_queued.isEmpty()) {
         g_asked << Asked{text, shown, deleted};
         return g_queued.takeFirst();
     }
-    TConflict_forms dialog(text, shown, deleted, mineCaption, parent);
+    TConflict_forms dialog(text, shown, kind, parent);
     dialog.exec();
     return dialog.m_choice;
 }
 
-TConflict_forms::TConflict_forms(const QString& text, const QList<Field>& fields, bool deleted,
-                                 const QString& mineCaption, QWidget* parent)
+TConflict_forms::TConflict_forms(const QString& text, const QList<Field>& fields, Kind kind, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TConflict_forms"));
@@ -76,19 +114,44 @@ TConflict_forms::TConflict_forms(const QString& text, const QList<Field>& fields
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
+    if (kind == Kind::Save) {
+        auto* hint = new QLabel(QStringLiteral("\u201cSave mine anyway\u201d writes only the fields you "
+                                               "changed; the other user's changes to the rest stay."),
+                                this);
+        hint->setWordWrap(true);
+        hint->setObjectName(QStringLiteral("conflictHint"));
+        layout->addWidget(hint);
+    }
     if (!fields.isEmpty()) {
-        auto* table = new QTableWidget(static_cast<int>(fields.size()), 3, this);
+        // A delete has no values of this user's: the row goes as it is now.
+        const bool withMine = kind != Kind::Delete;
+        QStringList headers{QStringLiteral("Field"), QStringLiteral("Before"), QStringLiteral("Theirs")};
+        if (withMine)
+            headers << QStringLiteral("Yours") << QStringLiteral("Changed by");
+        auto* table =
+            new QTableWidget(static_cast<int>(fields.size()), static_cast<int>(headers.size()), this);
         table->setObjectName(QStringLiteral("conflictFields"));
-        table->setAccessibleName(QStringLiteral("Their values and yours"));
-        table->setHorizontalHeaderLabels(
-            {QStringLiteral("Field"), QStringLiteral("Theirs"), QStringLiteral("Yours")});
+        table->setAccessibleName(kind == Kind::Delete ? QStringLiteral("What the other user changed")
+                                                      : QStringLiteral("Their values and yours"));
+        table->setHorizontalHeaderLabels(headers);
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->verticalHeader()->hide();
         table->horizontalHeader()->setStretchLastSection(true);
         for (int r = 0; r < fields.size(); ++r) {
-            table->setItem(r, 0, new QTableWidgetItem(fields[r].caption));
-            table->setItem(r, 1, new QTableWidgetItem(fields[r].theirs));
-            table->setItem(r, 2, new QTableWidgetItem(fields[r].mine));
+            const Field& f = fields[r];
+            QStringList cells{f.caption, f.base, f.theirs};
+            if (withMine)
+                cells << f.mine << f.changedBy();
+            for (int c = 0; c < cells.size(); ++c) {
+                auto* item = new QTableWidgetItem(cells[c]);
+                // The real conflicts stand out: both changed, to different values.
+                if (f.conflict()) {
+                    QFont bold = item->font();
+                    bold.setBold(true);
+                    item->setFont(bold);
+                }
+                table->setItem(r, c, item);
+            }
         }
         table->resizeColumnsToContents();
         layout->addWidget(table, 1);
@@ -97,9 +160,10 @@ TConflict_forms::TConflict_forms(const QString& text, const QList<Field>& fields
     auto* reload = new QPushButton(QStringLiteral("Reload"), this);
     reload->setObjectName(QStringLiteral("reloadButton"));
     reload->setAccessibleDescription(QStringLiteral("Discard your changes and show theirs"));
-    auto* saveMine = new QPushButton(mineCaption, this);
+    auto* saveMine = new QPushButton(
+        kind == Kind::Delete ? QStringLiteral("Delete anyway") : QStringLiteral("Save mine anyway"), this);
     saveMine->setObjectName(QStringLiteral("saveMineButton"));
-    saveMine->setVisible(!deleted);
+    saveMine->setVisible(kind != Kind::RowDeleted);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setDefault(true);
@@ -121,17 +185,17 @@ TConflict_forms::TConflict_forms(const QString& text, const QList<Field>& fields
         m_choice = Choice::Cancel;
         reject();
     });
-    resize(560, fields.isEmpty() ? 140 : 320);
+    resize(640, fields.isEmpty() ? 140 : 320);
 }
 
-bool TConflict_forms::saveSettled(QWidget* editor, const std::function<SaveOutcome(bool overwrite)>& save,
+bool TConflict_forms::saveSettled(QWidget* editor, const std::function<SaveOutcome(bool overTheirs)>& save,
                                   const std::function<ChangeHistory::LastChange()>& last,
                                   const std::function<QList<Field>()>& compare,
                                   const std::function<void()>& reload)
 {
-    bool overwrite = false;
+    bool overTheirs = false;
     for (;;) {
-        const SaveOutcome outcome = save(overwrite);
+        const SaveOutcome outcome = save(overTheirs);
         if (outcome == SaveOutcome::Saved)
             return true;
         // Another client was first: nothing is written until the user chooses.
@@ -145,7 +209,7 @@ bool TConflict_forms::saveSettled(QWidget* editor, const std::function<SaveOutco
             reload();
             return false;
         }
-        overwrite = true; // "Save mine anyway"
+        overTheirs = true; // "Save mine anyway"
     }
 }
 

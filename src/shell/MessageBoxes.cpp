@@ -53,18 +53,27 @@ protected:
 
 QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                  const QString& text, QMessageBox::StandardButtons buttons,
-                                 QMessageBox::StandardButton defaultButton, const QString& details = {})
+                                 QMessageBox::StandardButton defaultButton, const QString& details = {},
+                                 const QString& informative = {})
 {
     Hook& h = hook();
     if (h.autoAnswer || !h.answers.isEmpty()) {
-        h.shown.append({icon, title, text, details});
+        h.shown.append({icon, title, text, details, informative});
         return h.answers.isEmpty() ? h.autoValue : h.answers.takeFirst();
     }
     CentredMessageBox box(icon, title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
     if (!details.isEmpty())
         box.setDetailedText(details);
+    if (!informative.isEmpty()) {
+        // Titles are the users' own texts, never markup: escaped, as rich
+        // text, so a title starting with "<" is not read as a tag.
+        box.setInformativeText(QStringLiteral("<html>") + informative.toHtmlEscaped().replace(
+                                                              QLatin1Char('\n'), QStringLiteral("<br>")));
+    }
     box.setAccessibleName(text);
+    if (!informative.isEmpty())
+        box.setAccessibleDescription(informative);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 } // namespace
@@ -103,10 +112,10 @@ void error(QWidget* parent, const QString& text, const QString& title, const QSt
     show(parent, QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok, details);
 }
 
-bool question(QWidget* parent, const QString& text)
+bool question(QWidget* parent, const QString& text, const QString& informative)
 {
-    return show(parent, QMessageBox::Question, {}, text, QMessageBox::Yes | QMessageBox::No,
-                QMessageBox::Yes) == QMessageBox::Yes;
+    return show(parent, QMessageBox::Question, {}, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                {}, informative) == QMessageBox::Yes;
 }
 
 void queueAnswers(const QList<QMessageBox::StandardButton>& answers)

@@ -39,6 +39,17 @@ class TestAmountEdit final : public QObject
         }
     };
 
+    // A point inside `box` where a click puts the cursor before character `pos`.
+    static QPoint xOfPosition(QLineEdit* box, int pos)
+    {
+        const int y = box->height() / 2;
+        for (int x = 0; x < box->width(); ++x) {
+            if (box->cursorPositionAt(QPoint(x, y)) == pos)
+                return QPoint(x, y);
+        }
+        return QPoint(pos == 0 ? 0 : box->width() - 1, y);
+    }
+
 private slots:
     void texts_data()
     {
@@ -146,6 +157,123 @@ private slots:
         QTest::keyClick(win.box, Qt::Key_Backspace);
         QTest::keyClicks(win.box, keys);
         QCOMPARE(win.box->text(), result);
+    }
+
+    // Whatever way a part of the amount is selected, what is typed replaces
+    // it, and the rules (one point, two decimals, thirteen whole digits) are
+    // those of the text that will remain, not of the text shown.
+    void typingOverASelection_data()
+    {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("selection"); // how the part is selected
+        QTest::addColumn<int>("from");          // the selected characters [from, to)
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("amount");
+        const QList<QPair<const char*, QString>> ways = {{"Ctrl+A", QStringLiteral("ctrl+a")},
+                                                         {"mouse drag", QStringLiteral("drag")},
+                                                         {"Shift+arrows", QStringLiteral("shift")}};
+        for (const auto& w : ways) {
+            QTest::addRow("%s: 5 over 4321.5", w.first) << "4321.5" << w.second << 0 << 6 << "5"
+                                                        << "5";
+            QTest::addRow("%s: .25 over 0.5", w.first) << "0.5" << w.second << 0 << 3 << ".25"
+                                                       << "0.25";
+        }
+        QTest::newRow("drag: .75 over the decimals .5") << "4321.5"
+                                                        << "drag" << 4 << 6 << ".75"
+                                                        << "4321.75";
+        QTest::newRow("Shift+arrows: .75 over the decimals .5") << "4321.5"
+                                                                << "shift" << 4 << 6 << ".75"
+                                                                << "4321.75";
+        QTest::newRow("Shift+arrows: 9 over the middle 32") << "4321.5"
+                                                            << "shift" << 1 << 3 << "9"
+                                                            << "491.5";
+    }
+    void typingOverASelection()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(QString, selection);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, keys);
+        QFETCH(QString, amount);
+        Window win;
+        win.box->setAmount(loaded);
+        QVERIFY(win.focusBox());
+        QCOMPARE(win.box->text(), loaded);
+        if (selection == QLatin1String("ctrl+a")) {
+            // First away from the whole selection the box starts with.
+            QTest::keyClick(win.box, Qt::Key_End);
+            QVERIFY(!win.box->hasSelectedText());
+            QTest::keyClick(win.box, Qt::Key_A, Qt::ControlModifier);
+        } else if (selection == QLatin1String("drag")) {
+            const QPoint start = xOfPosition(win.box, from);
+            const QPoint end = xOfPosition(win.box, to);
+            QTest::mousePress(win.box, Qt::LeftButton, {}, start);
+            QTest::mouseMove(win.box, (start + end) / 2);
+            QTest::mouseMove(win.box, end);
+            QTest::mouseRelease(win.box, Qt::LeftButton, {}, end);
+        } else {
+            QTest::keyClick(win.box, Qt::Key_Home);
+            for (int i = 0; i < from; ++i)
+                QTest::keyClick(win.box, Qt::Key_Right);
+            for (int i = from; i < to; ++i)
+                QTest::keyClick(win.box, Qt::Key_Right, Qt::ShiftModifier);
+        }
+        QCOMPARE(win.box->selectedText(), loaded.mid(from, to - from));
+        QTest::keyClicks(win.box, keys);
+        QVERIFY(win.leaveBox());
+        QCOMPARE(win.box->amount(), amount);
+    }
+
+    // numeric(15,2): a key that would make more than 13 whole digits or more
+    // than 2 decimals is refused as it is pressed, whether it types a digit,
+    // types a point or deletes one.
+    void columnLimitsAsTyped_data()
+    {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<int>("cursor");   // where the keys start; -1: the end
+        QTest::addColumn<QString>("keys"); // "<" Backspace, ">" Delete
+        QTest::addColumn<QString>("text");
+        QTest::newRow("14th whole digit") << "" << -1 << "12345678901234"
+                                          << "1234567890123";
+        QTest::newRow("13 whole digits and 2 decimals") << "" << -1 << "1234567890123.456"
+                                                        << "1234567890123.45";
+        QTest::newRow("14th whole digit before the point") << "1234567890123.5" << 0 << "9"
+                                                           << "1234567890123.5";
+        QTest::newRow("point leaving 4 decimals") << "12345" << 1 << "."
+                                                  << "12345";
+        QTest::newRow("point leaving 2 decimals") << "12345" << 3 << "."
+                                                  << "123.45";
+        QTest::newRow("Backspace on the point: 15 whole digits") << "1234567890123.45" << 14 << "<"
+                                                                 << "1234567890123.45";
+        QTest::newRow("Delete on the point: 15 whole digits") << "1234567890123.45" << 13 << ">"
+                                                              << "1234567890123.45";
+        QTest::newRow("Backspace on the point: 4 whole digits") << "12.34" << 3 << "<"
+                                                                << "1234";
+    }
+    void columnLimitsAsTyped()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(int, cursor);
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        Window win;
+        win.box->setAmount(loaded);
+        QVERIFY(win.focusBox());
+        if (loaded.isEmpty())
+            QTest::keyClick(win.box, Qt::Key_Backspace);
+        win.box->deselect();
+        win.box->setCursorPosition(cursor < 0 ? win.box->text().size() : cursor);
+        for (const QChar c : keys) {
+            if (c == QLatin1Char('<'))
+                QTest::keyClick(win.box, Qt::Key_Backspace);
+            else if (c == QLatin1Char('>'))
+                QTest::keyClick(win.box, Qt::Key_Delete);
+            else
+                QTest::keyClicks(win.box, QString(c));
+        }
+        QCOMPARE(win.box->text(), text);
     }
 
     void nonAsciiDigitRefused()

@@ -1,6 +1,7 @@
 // The amount editors against a real server: loading (NULL as 0), saving the
 // plain number into the numeric columns and nothing else, the question, the
-// limits of the columns, and rows of finished chains.
+// limits of the columns, and rows of finished chains; and the header every
+// program editor shares, naming the program, quarter and year it edits.
 #include "AccountingDetail_Form.h"
 #include "AmountEdit.h"
 #include "BudgetDetail_Form.h"
@@ -9,7 +10,10 @@
 #include "FormTest.h"
 #include "MessageBoxes.h"
 #include "ModalHelper.h"
+#include "MoreDetail_Form.h"
+#include "NewDevProg_Form.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -28,6 +32,18 @@ void seed(const DbFixture& db)
         "encode_dates, appropriation, obligation, disbursement) OVERRIDING SYSTEM VALUE VALUES "
         "(21, 2024, '4 Quarter', 'Completed', 21, '2024-01-01', '2024-06-30 10:00', 1500.25, NULL, 99), "
         "(22, 2024, NULL, NULL, 21, NULL, NULL, NULL, NULL, NULL)"));
+}
+
+// Rows with a title, quarter and year, or with none of them yet.
+void seedNamed(const DbFixture& db)
+{
+    db.run(QStringLiteral(
+        "INSERT INTO dev_prog (dev_progid, bud_year, title_dev, implement_period, exclucive_years, "
+        "appropriation, obligation, disbursement) OVERRIDING SYSTEM VALUE VALUES "
+        "(23, 2025, 'Farm road', '2 Quarter', '2025-04-01', 1000, 0.5, 4321.5), "
+        "(24, 2026, 'Plaza <lights>', NULL, NULL, NULL, NULL, NULL), "
+        "(25, 2025, repeat('Rehabilitation of the drainage canal ', 4), '3 Quarter', '2025-07-01', "
+        "NULL, NULL, NULL)"));
 }
 
 template <class Form> QPointer<Form> openOn(const QString& ids)
@@ -172,6 +188,131 @@ private slots:
         QVERIFY(f->isVisible());
         QVERIFY(child<QPushButton>(f, "sButton1")->isEnabled());
         QCOMPARE(rowText(21), before);
+        delete f;
+    }
+
+    // Typed with real keys over what Ctrl+A or entering the box selected;
+    // the question names the row and shows each amount as it will be stored.
+    void saveQuestionShowsTheRowAndTheAmountsAsStored_data()
+    {
+        QTest::addColumn<bool>("budget"); // else the disbursement editor
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("first");  // typed after Ctrl+A in the first box
+        QTest::addColumn<QString>("second"); // typed after Tab into the second; empty: left
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QStringList>("stored"); // appropriation, obligation, disbursement
+        QTest::newRow("disbursement: 5 over 4321.5")
+            << false << 23 << "5"
+            << ""
+            << "Program: Farm road\nQuarter and year: 2 Quarter 2025\nDisbursement: 5.00"
+            << QStringList{"1000.00", "0.50", "5.00"};
+        QTest::newRow("budget: .25 over 0.5")
+            << true << 23 << "1234567.8"
+            << ".25"
+            << "Program: Farm road\nQuarter and year: 2 Quarter 2025\nAppropriation: 1,234,567.80\n"
+               "Obligation: 0.25"
+            << QStringList{"1234567.80", "0.25", "4321.50"};
+        QTest::newRow("budget: a row without quarter and year")
+            << true << 24 << "9999999999999.99"
+            << ""
+            << "Program: Plaza <lights>\nQuarter and year: none yet (budget year 2026)\n"
+               "Appropriation: 9,999,999,999,999.99\nObligation: 0.00"
+            << QStringList{"9999999999999.99", "0.00", ""};
+    }
+    void saveQuestionShowsTheRowAndTheAmountsAsStored()
+    {
+        QFETCH(bool, budget);
+        QFETCH(int, row);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, details);
+        QFETCH(QStringList, stored);
+        DbFixture db;
+        seedNamed(db);
+        const QString id = QString::number(row);
+        QPointer<QDialog> f = budget ? static_cast<QDialog*>(openOn<TBudgetDetail_Forms>(id).data())
+                                     : openOn<TAccountingDetail_Forms>(id).data();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        auto* firstBox = child<AmountEdit>(f, "sEdit1");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(firstBox));
+        QTest::keyClick(firstBox, Qt::Key_End);
+        QTest::keyClick(firstBox, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(firstBox, first);
+        if (!second.isEmpty()) {
+            QTest::keyClick(firstBox, Qt::Key_Tab);
+            auto* secondBox = child<AmountEdit>(f, "sEdit2");
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(secondBox));
+            QTest::keyClicks(secondBox, second);
+        }
+        Msg::queueAnswers({QMessageBox::Yes});
+        QTest::mouseClick(child<QPushButton>(f, "sButton1"), Qt::LeftButton);
+        const auto shown = Msg::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Are you sure you want to save?"));
+        QCOMPARE(shown[0].informative, details);
+        QTRY_VERIFY(f.isNull());
+        QCOMPARE((QStringList{col(row, "appropriation"), col(row, "obligation"), col(row, "disbursement")}),
+                 stored);
+    }
+
+    void everyEditorNamesItsProgramQuarterAndYear_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("header"); // empty: none shown
+        const QString farmRoad = QStringLiteral("Program: Farm road\nQuarter and year: 2 Quarter 2025");
+        for (const char* editor : {"budget", "accounting", "status", "full control", "entry"})
+            QTest::addRow("%s", editor) << QString::fromLatin1(editor) << 23 << farmRoad;
+        QTest::newRow("budget, nothing yet")
+            << "budget" << 24 << "Program: Plaza <lights>\nQuarter and year: none yet (budget year 2026)";
+        QTest::newRow("status, a long title")
+            << "status" << 25
+            << QStringLiteral("Program: %1\nQuarter and year: 3 Quarter 2025")
+                   .arg(QStringLiteral("Rehabilitation of the drainage canal ").repeated(4));
+        QTest::newRow("entry, a new program") << "new entry" << 0 << "";
+    }
+    void everyEditorNamesItsProgramQuarterAndYear()
+    {
+        QFETCH(QString, editor);
+        QFETCH(int, row);
+        QFETCH(QString, header);
+        DbFixture db;
+        seedNamed(db);
+        const QString id = QString::number(row);
+        QPointer<QDialog> f;
+        if (editor == QLatin1String("budget"))
+            f = openOn<TBudgetDetail_Forms>(id).data();
+        else if (editor == QLatin1String("accounting"))
+            f = openOn<TAccountingDetail_Forms>(id).data();
+        else if (editor == QLatin1String("status") || editor == QLatin1String("full control"))
+            f = editor == QLatin1String("status")
+                    ? static_cast<QDialog*>(showForm<TMoreDetail_Forms>([&](TMoreDetail_Forms* s) {
+                                                s->ids = id;
+                                                s->ex_years = QStringLiteral("2025");
+                                            }).data())
+                    : showForm<TFullControl_forms>([&](TFullControl_forms* s) {
+                          s->ids = id;
+                          s->ex_years = QStringLiteral("2025");
+                      }).data();
+        else
+            f = showForm<TNewDevProg_Forms>([&](TNewDevProg_Forms* n) {
+                    n->status = row ? QStringLiteral("edit") : QStringLiteral("save");
+                    n->ids = row;
+                }).data();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        auto* label = child<QLabel>(f, "editedProgramLabel");
+        QCOMPARE(label->isVisible(), !header.isEmpty());
+        QCOMPARE(label->text(), header);
+        if (!header.isEmpty()) {
+            // Above the boxes, and whole: wrapped, never cut.
+            QVERIFY(label->geometry().bottom() < child<QWidget>(f, "sButton1")->geometry().top());
+            QVERIFY(label->geometry().bottom() <= f->contentsRect().bottom());
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                     qPrintable(QStringLiteral("%1 < %2")
+                                    .arg(label->height())
+                                    .arg(label->heightForWidth(label->width()))));
+            QCOMPARE(label->accessibleName(), header);
+        }
         delete f;
     }
 

@@ -59,15 +59,25 @@ class TestDeleteRules final : public QObject
     {
         qint64 head = 0, second = 0, third = 0;
     };
+    // Three quarters of 2025.
     static Chain addChain(TDataCon& d, const QString& lastStatus)
     {
+        const QVariantMap common = {
+            {"title_dev", "Chain"}, {"officeid", 2}, {"exclucive_years", "2025-01-01"}};
+        const auto row = [&](const char* quarter, const QString& status) {
+            QVariantMap m = common;
+            m.insert("implement_period", quarter);
+            m.insert("dis_status", status);
+            return m;
+        };
         Chain c;
-        c.head = addHead(d, {{"title_dev", "Chain"}, {"dis_status", "Initial"}, {"officeid", 2}});
-        c.second = addRow(
-            d, {{"title_dev", "Chain"}, {"dis_status", "Partial"}, {"devs_progid", c.head}, {"officeid", 2}});
-        c.third = addRow(
-            d,
-            {{"title_dev", "Chain"}, {"dis_status", lastStatus}, {"devs_progid", c.head}, {"officeid", 2}});
+        c.head = addHead(d, row("1 Quarter", QStringLiteral("Initial")));
+        QVariantMap second = row("2 Quarter", QStringLiteral("Partial"));
+        second.insert("devs_progid", c.head);
+        c.second = addRow(d, second);
+        QVariantMap third = row("3 Quarter", lastStatus);
+        third.insert("devs_progid", c.head);
+        c.third = addRow(d, third);
         return c;
     }
 
@@ -136,11 +146,18 @@ private slots:
         QCOMPARE(shownTexts(), QStringList{kLaterRows});
         QVERIFY(exists(d, c.second));
 
-        for (qint64 key : {c.third, c.second, c.head}) {
+        const QList<QPair<qint64, const char*>> rows = {
+            {c.third, "3 Quarter"}, {c.second, "2 Quarter"}, {c.head, "1 Quarter"}};
+        for (const auto& [key, quarter] : rows) {
             selectKey(frame, key);
             Msg::queueAnswers({QMessageBox::Yes});
             frame.onDeleteClicked();
-            QCOMPARE(shownTexts(), QStringList{kQuestion});
+            // The question keeps its text and names the row under it.
+            const QList<Msg::Shown> shown = Msg::takeShown();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].text, kQuestion);
+            QCOMPARE(shown[0].informative,
+                     QStringLiteral("Program: Chain\nQuarter and year: %1 2025").arg(QLatin1String(quarter)));
             QVERIFY(!exists(d, key));
             QCOMPARE(frame.listModel()->rowCount(),
                      int(count(d, QStringLiteral("SELECT count(*) FROM dev_prog")))); // list refreshed
@@ -158,7 +175,10 @@ private slots:
         selectKey(frame, fresh);
         Msg::queueAnswers({QMessageBox::No});
         frame.onDeleteClicked();
-        QCOMPARE(shownTexts(), QStringList{kQuestion});
+        const QList<Msg::Shown> shown = Msg::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, kQuestion);
+        QCOMPARE(shown[0].informative, QStringLiteral("Program: New\nQuarter and year: none yet"));
         QVERIFY(exists(d, fresh));
         Msg::queueAnswers({QMessageBox::Yes});
         frame.onDeleteClicked();

@@ -1,8 +1,9 @@
 // No silent overwrites, at the level of the editors' statements: each save
 // names the row version its editor loaded; another client's change or
 // delete in between makes it write nothing and say which happened. A save
-// without a version ("Save mine anyway") writes over theirs, and the
-// history shows both. Two real clients, two connections.
+// without a version writes over theirs, and the history shows both. (What
+// "Save mine anyway" writes, through the editors, is in tst_edit_conflicts.)
+// Two real clients, two connections.
 #include "AmountSave.h"
 #include "ChainRules.h"
 #include "DbFixture.h"
@@ -265,7 +266,7 @@ void TestRowVersions::editorSave()
         version = as(me, [&] { return load(editor, w); });
         theirChange(editor, them, w, true);
         QCOMPARE(as(me, [&] { return save(editor, w, version); }), SaveOutcome::Deleted);
-        // "Save mine anyway" cannot bring a deleted row back.
+        // Nor does a save without a version bring a deleted row back.
         QCOMPARE(as(me, [&] { return save(editor, w, QString()); }), SaveOutcome::Deleted);
         return;
     }
@@ -276,8 +277,8 @@ void TestRowVersions::editorSave()
     QCOMPARE(as(me, [&] { return save(editor, w, fresh); }), SaveOutcome::Saved);
     QCOMPARE(mark(editor, them, w), mine(editor));
 
-    // "Save mine anyway": they overwrite my value; mine goes over theirs
-    // without a version and is recorded as mine.
+    // Without a version: they overwrite my value; mine goes over theirs
+    // and is recorded as mine.
     them.exec(QStringLiteral("UPDATE dev_prog SET remark_status = 'x', title_dev = 'x', appropriation = 0, "
                              "disbursement = 0 WHERE dev_progid = $1"),
               {w.row});

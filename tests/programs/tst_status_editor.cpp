@@ -363,6 +363,13 @@ private slots:
             stampedYear == QLatin1String("now")
                 ? DataCon->exec(QStringLiteral("SELECT now()::date::text AS d")).text("d")
                 : QStringLiteral("%1-01-01").arg(y + stampedYear.toInt());
+        // The question named the year the save was about to give the row.
+        const auto shown = Msg::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Are you sure you want to save?"));
+        QCOMPARE(shown[0].informative,
+                 QStringLiteral("Program: %1\nQuarter and year: 1 Quarter %2")
+                     .arg(openRowOfChain ? QString() : QStringLiteral("Farm road"), expected.left(4)));
         const qint64 chain =
             DataCon->exec(QStringLiteral("SELECT devs_progid FROM dev_prog WHERE dev_progid = $1"), {id})
                 .integer("devs_progid");
@@ -386,6 +393,8 @@ private slots:
         Msg::queueAnswers({QMessageBox::Yes});
         f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
+        QCOMPARE(Msg::takeShown().value(0).informative,
+                 QStringLiteral("Program: \nQuarter and year: 1 Quarter 2020"));
         QCOMPARE(quartersOf(1), (QStringList{"1 Quarter/2020-01-01", "2 Quarter/2020-01-01",
                                              "3 Quarter/2020-01-01", "4 Quarter/2020-01-01"}));
     }
@@ -458,6 +467,11 @@ private slots:
         Msg::queueAnswers({QMessageBox::Yes});
         f->onSaveClicked();
         QTRY_VERIFY(f.isNull());
+        // The question showed each amount as it is stored.
+        QCOMPARE(Msg::takeShown().value(0).informative,
+                 QStringLiteral("Program: Farm road\nQuarter and year: 3 Quarter %1\n"
+                                "Appropriation: 9,999,999,999.99\nObligation: 0.00\nDisbursement: 12.50")
+                     .arg(currentYear()));
         const DbResult r = DataCon->exec(QStringLiteral(
             "SELECT appropriation::text AS a, obligation::text AS o, disbursement::text AS d FROM dev_prog "
             "ORDER BY dev_progid"));
