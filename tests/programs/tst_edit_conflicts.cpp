@@ -73,6 +73,15 @@ Rows seed(TDataCon& d)
     return r;
 }
 
+// "me" and "them": two level-1 users, each under their own login; the
+// windows run as me.
+std::unique_ptr<TDataCon> meAndThem(DbFixture& db)
+{
+    const qint64 cpdo = addOffice(db.admin(), QStringLiteral("CPDO"), 1, 0);
+    db.signInAs(cpdo, QStringLiteral("me"));
+    return db.connectAs(db.addPerson(QStringLiteral("them"), cpdo));
+}
+
 QDialog* open(Editor e, const Rows& r)
 {
     QDialog* f = nullptr;
@@ -465,10 +474,8 @@ void TestEditConflicts::saveMineKeepsTheirChangeOfAnotherField()
     QFETCH(Editor, editor);
     DbFixture db;
     TDataCon& me = *db.data();
-    SignIn::setSessionUser(QStringLiteral("me"));
-    auto them = db.connectAnother();
-    them->exec(QStringLiteral("SELECT set_config('quorvel.user', 'them', false)"));
     const Rows rows = seed(me);
+    auto them = meAndThem(db);
     const Target mine = target(editor);
     const Target theirs = otherTarget(editor);
     const bool office = editor == Editor::Office;
@@ -515,10 +522,8 @@ void TestEditConflicts::windowMarksTheFieldsAndAsksAgainAfterAThirdChange()
 {
     DbFixture db;
     TDataCon& me = *db.data();
-    SignIn::setSessionUser(QStringLiteral("me"));
-    auto them = db.connectAnother();
-    them->exec(QStringLiteral("SELECT set_config('quorvel.user', 'them', false)"));
     const Rows rows = seed(me);
+    auto them = meAndThem(db);
     QPointer<QDialog> form = open(Editor::Budget, rows);
     QVERIFY(QTest::qWaitForWindowExposed(form));
     type(Editor::Budget, form, QStringLiteral("111"));
@@ -575,9 +580,9 @@ void TestEditConflicts::deleteConflictListsWhatTheyChanged()
     QFETCH(bool, office);
     DbFixture db;
     TDataCon& me = *db.data();
-    auto them = db.connectAnother();
-    them->exec(QStringLiteral("SELECT set_config('quorvel.user', 'them', false)"));
-    session().officeid = QString::number(addOffice(me, QStringLiteral("CPDO"), 1, 0));
+    const qint64 cpdo = addOffice(me, QStringLiteral("CPDO"), 1, 0);
+    db.signInAs(cpdo, QStringLiteral("me"));
+    auto them = db.connectAs(db.addPerson(QStringLiteral("them"), cpdo));
     const qint64 officeId = addOffice(me, QStringLiteral("Tourism"), 0, 1);
     const qint64 row = addRow(me, {{"title_dev", "Plaza"}, {"num_benef", "40"}, {"officeid", officeId}});
     if (office)
