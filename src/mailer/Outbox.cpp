@@ -5,6 +5,7 @@
 #include "MailError.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -93,10 +94,11 @@ Outbox::Pass Outbox::sendDue(const std::function<bool()>& stop)
 
 double Outbox::secondsToNextDue()
 {
-    const DbResult r = m_db.exec(
-        QStringLiteral("SELECT greatest(0, extract(epoch FROM min(next_try_at) - now()))::float8 AS wait "
-                       "FROM mail_outbox WHERE sent_at IS NULL"));
-    return r.isNull(QStringLiteral("wait")) ? -1 : r.dbl(QStringLiteral("wait"));
+    // greatest() would turn "nothing waits" (NULL) into 0.
+    const DbResult r =
+        m_db.exec(QStringLiteral("SELECT extract(epoch FROM min(next_try_at) - now())::float8 AS wait "
+                                 "FROM mail_outbox WHERE sent_at IS NULL"));
+    return r.isNull(QStringLiteral("wait")) ? -1 : std::max(0.0, r.dbl(QStringLiteral("wait")));
 }
 
 } // namespace quorvel

@@ -41,9 +41,13 @@ const char* const kUsage = "Usage: quorvel_mailer [--ini PATH] [--once]\n"
                            "  [Mail]      Host, Port (465), CAFile\n"
                            "  [Retry]     FirstSeconds (30), MaxSeconds (3600)\n"
                            "\n"
+                           "A lost database connection is made again, every 10 s until the\n"
+                           "database is back.\n"
+                           "\n"
                            "Exit status: 0 when stopped (SIGTERM, SIGINT) or when --once has worked\n"
-                           "through the outbox (mail that could not be sent stays queued), 1 on a\n"
-                           "settings or database error, 2 on a wrong command line.\n";
+                           "through the outbox (mail that could not be sent stays queued), 1 when the\n"
+                           "settings file is wrong or the database refuses at start, 2 on a wrong\n"
+                           "command line.\n";
 
 int usageError(const QString& message)
 {

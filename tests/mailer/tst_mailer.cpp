@@ -328,8 +328,8 @@ private slots:
 
     // The running service: a queued mail goes out on its notice (long before
     // the minute's poll), a refused one is retried on its own after the
-    // pause, and SIGTERM ends the service cleanly.
-    void runningServiceSendsAndRetries()
+    // pause, a lost session is made again, and SIGTERM ends the service cleanly.
+    void runningServiceSendsRetriesAndReconnects()
     {
         DbFixture db;
         storeAccount(db, testMailAccount());
@@ -365,6 +365,22 @@ private slots:
         storeAccount(db, testMailAccount()); // no notice: the retry pause wakes the service
         QTRY_VERIFY2_WITH_TIMEOUT(outboxRow(db, id).sent, qPrintable(read()), 20000);
         QCOMPARE(mailsTo(second).size(), 1);
+
+        // The session ends under the service (a database restart, an
+        // administrator): every time, the next mail still goes out in seconds.
+        for (int loss = 1; loss <= 2; ++loss) {
+            const QString ended =
+                db.data()
+                    ->exec(QStringLiteral("SELECT count(pg_terminate_backend(pid)) AS n "
+                                          "FROM pg_stat_activity WHERE usename = "
+                                          "quorvel_role('mailer') AND datname = current_database()"))
+                    .text(QStringLiteral("n"));
+            QCOMPARE(ended, QStringLiteral("1"));
+            const QString to = uniqueAddress();
+            const QString lossId = queueMail(db, to, QStringLiteral("After a lost session"));
+            QTRY_VERIFY2_WITH_TIMEOUT(outboxRow(db, lossId).sent, qPrintable(read()), 20000);
+            QCOMPARE(mailsTo(to).size(), 1);
+        }
 
         service.terminate();
         QVERIFY(service.waitForFinished(20000));
