@@ -5,7 +5,7 @@
 
 #include "DataConn.h"
 #include "IniFiles.h"
-#include "Mail.h"
+#include "SendMail.h"
 #include "Session.h"
 
 #include <QByteArray>
