@@ -10,6 +10,7 @@
 #include "SaveFileDialog.h"
 #include "StatusColours.h"
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -433,24 +434,30 @@ void TDashboard_frames::onOfficeBarClicked(int index)
 {
     if (index < 0 || index >= int(m_figures.offices.size()))
         return;
-    // A copy: opening the list deletes this frame, its figures with it.
     const QString office = m_figures.offices[size_t(index)].name;
-    if (MainShell* shell = mainShell())
-        shell->openProgramList(office);
+    // The click comes from inside the bar's mouse release, and opening the
+    // list deletes this frame with its chart and bars: the list opens once
+    // that event is over.
+    QTimer::singleShot(0, qApp, [office] {
+        if (MainShell* shell = mainShell())
+            guarded(shell->shellWindow(), [&] { shell->openProgramList(office); });
+    });
 }
 
 void TDashboard_frames::onSavePngClicked()
 {
-    const QString fileName = askSaveFileName(this, QStringLiteral("Save as PNG"), QStringLiteral("Dashboard.png"),
-                                             QStringLiteral("PNG pictures (*.png)"), QStringLiteral("png"));
+    const QString fileName =
+        askSaveFileName(this, QStringLiteral("Save as PNG"), QStringLiteral("Dashboard.png"),
+                        QStringLiteral("PNG pictures (*.png)"), QStringLiteral("png"));
     if (!fileName.isEmpty())
         savePng(fileName);
 }
 
 void TDashboard_frames::onSavePdfClicked()
 {
-    const QString fileName = askSaveFileName(this, QStringLiteral("Save as PDF"), QStringLiteral("Dashboard.pdf"),
-                                             QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"));
+    const QString fileName =
+        askSaveFileName(this, QStringLiteral("Save as PDF"), QStringLiteral("Dashboard.pdf"),
+                        QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"));
     if (!fileName.isEmpty())
         savePdf(fileName);
 }

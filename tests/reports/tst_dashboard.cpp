@@ -2,6 +2,7 @@
 // itself from the rows it wrote, the charts and rates showing them, the
 // status colours of the list, the click-through to the program list, and
 // the saved pictures.
+#include "ChartClicks.h"
 #include "Child.h"
 #include "DashboardData.h"
 #include "Dashboard_frame.h"
@@ -21,8 +22,10 @@
 #include <QImage>
 #include <QLegend>
 #include <QLineSeries>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,7 +50,7 @@ struct Sums
     qint64 cents[3] = {0, 0, 0};
 };
 
-class RecordingShell final : public MainShell
+class RecordingShell : public MainShell
 {
 public:
     QWidget window;
@@ -252,23 +255,60 @@ private slots:
             QCOMPARE(qRound64(appropriations->at(q).y() * 100), perQuarter[size_t(q)].cents[0]);
     }
 
-    // A click on an office's bar (of any of its three amounts) opens the
-    // program list of that office.
-    void clickOpensTheOfficesList()
+    // A click on an office's bar (of any of its three amounts), made with
+    // the mouse, opens the program list of that office. The list replaces
+    // the dashboard (the main window deletes it), so it opens once the
+    // mouse release is over, never under the bar that is handling it.
+    void clickOnABarOpensTheOfficesList_data()
     {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<int>("office");
+        QTest::newRow("appropriation, first office") << 0 << 0;
+        QTest::newRow("obligation, second office") << 1 << 1;
+        QTest::newRow("disbursement, third office") << 2 << 2;
+    }
+    void clickOnABarOpensTheOfficesList()
+    {
+        QFETCH(int, set);
+        QFETCH(int, office);
         DbFixture db;
-        QVector<qint64> ids;
-        makeRows(*db.data(), ids, 3);
-        RecordingShell shell;
+        db.run(QStringLiteral(
+            "INSERT INTO offices (officeid, off_name, oper_res, implementor_off) OVERRIDING SYSTEM VALUE "
+            "VALUES "
+            "(1, 'Agriculture Office', 0, 1), (2, 'City Engineering Office', 0, 1), "
+            "(3, 'City Health Office', 0, 1);"
+            "INSERT INTO dev_prog (title_dev, officeid, implement_period, exclucive_years, appropriation, "
+            "obligation, disbursement) VALUES "
+            "('Farm road', 1, '1 Quarter', '2024-01-01', 900, 600, 300),"
+            "('Bridge', 2, '1 Quarter', '2024-01-01', 800, 700, 500),"
+            "('Clinic', 3, '1 Quarter', '2024-01-01', 1000, 800, 600)"));
+        struct ReplacingShell final : RecordingShell
+        {
+            QPointer<QWidget> dashboard;
+            void openProgramList(const QString& officeName) override
+            {
+                RecordingShell::openProgramList(officeName);
+                delete dashboard.data(); // as the main window replaces its frame
+            }
+        } shell;
         setMainShell(&shell);
-        TDashboard_frames frame;
-        auto* bars = qobject_cast<QBarSeries*>(frame.officeChart()->series().value(0));
+        auto* frame = new TDashboard_frames;
+        shell.dashboard = frame;
+        frame->resize(1000, 640);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        auto* view = child<QChartView>(frame, "dashboardOffices");
+        auto* bars = qobject_cast<QBarSeries*>(frame->officeChart()->series().value(0));
         QVERIFY(bars);
-        emit bars->barSets().at(0)->clicked(0);
-        emit bars->barSets().at(2)->clicked(2);
-        emit bars->barSets().at(1)->clicked(7); // no such office: nothing
-        QCOMPARE(shell.opened,
-                 (QStringList{frame.figures().offices[0].name, frame.figures().offices[2].name}));
+        const QString name = frame->figures().offices.at(size_t(office)).name;
+        QSignalSpy clicked(bars->barSets().at(set), &QBarSet::clicked);
+
+        clickBar(view, bars, set, office);
+        QCOMPARE(clicked.count(), 1);
+        // The release is over and the dashboard still stands.
+        QVERIFY(!shell.dashboard.isNull());
+        QTRY_COMPARE(shell.opened, QStringList{name});
+        QVERIFY(shell.dashboard.isNull());
     }
 
     // "Change DPI" sets larger fonts on the frame: the charts' own texts follow.
