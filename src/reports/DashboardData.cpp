@@ -4,6 +4,8 @@
 #include "Report20Rules.h"
 #include "StatusColours.h"
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -25,20 +27,45 @@ double MoneyFigures::disbursementRate() const
     return rate(disbursement, appropriation);
 }
 
+int DashboardFigures::rowsOf(const QString& status) const
+{
+    for (const StatusCount& s : statuses)
+        if (s.status == status)
+            return s.rows;
+    return 0;
+}
+
+int DashboardFigures::totalRows() const
+{
+    int total = 0;
+    for (const StatusCount& s : statuses)
+        total += s.rows;
+    return total;
+}
+
+const QStringList& DashboardFigures::shownStatuses()
+{
+    static const QStringList statuses = colouredStatuses() + QStringList{QStringLiteral("Reverted")};
+    return statuses;
+}
+
 // The rows of a year and quarter are chosen as the report chooses them:
 // the year of exclucive_years and the quarter text without regard to case.
 const QString DashboardFigures::kOfficeSql = QStringLiteral(
-    "SELECT o.officeid, o.off_name, coalesce(sum(d.appropriation), 0) AS appropriation, "
+    "SELECT o.officeid, o.off_name, o.off_short, coalesce(sum(d.appropriation), 0) AS appropriation, "
     "coalesce(sum(d.obligation), 0) AS obligation, coalesce(sum(d.disbursement), 0) AS disbursement "
     "FROM offices o LEFT JOIN dev_prog d ON d.officeid = o.officeid "
     "AND EXTRACT(year FROM d.exclucive_years) = :year AND d.implement_period ILIKE :quarter "
-    "WHERE o.implementor_off = 1 GROUP BY o.officeid, o.off_name ORDER BY o.off_name, o.officeid");
+    "WHERE o.implementor_off = 1 GROUP BY o.officeid, o.off_name, o.off_short ORDER BY o.off_name, "
+    "o.officeid");
 
-// A program is one chain; a row not yet in a chain stands for itself.
-const QString DashboardFigures::kStatusSql = QStringLiteral(
-    "SELECT dis_status, count(DISTINCT coalesce(devs_progid, dev_progid)) AS programs FROM dev_prog "
-    "WHERE EXTRACT(year FROM exclucive_years) = :year AND implement_period ILIKE :quarter "
-    "GROUP BY dis_status");
+// Every row behind the office bars, by its status text as stored (the list
+// colours only exact texts, so "completed" is a status of its own here).
+const QString DashboardFigures::kStatusSql =
+    QStringLiteral("SELECT coalesce(d.dis_status, '') AS dis_status, count(*) AS programs "
+                   "FROM dev_prog d JOIN offices o ON o.officeid = d.officeid AND o.implementor_off = 1 "
+                   "WHERE EXTRACT(year FROM d.exclucive_years) = :year AND d.implement_period ILIKE :quarter "
+                   "GROUP BY coalesce(d.dis_status, '') ORDER BY 1");
 
 const QString DashboardFigures::kTrendSql = QStringLiteral(
     "SELECT lower(implement_period) AS quarter, coalesce(sum(appropriation), 0) AS appropriation, "
@@ -59,13 +86,29 @@ DashboardFigures DashboardFigures::load(TDataCon& con, int year, const QString& 
     const DbResult& offices = results.at(0);
     for (int r = 0; r < offices.rowCount(); ++r)
         f.offices.push_back({offices.text(r, QStringLiteral("officeid")),
-                             offices.text(r, QStringLiteral("off_name")), money(offices, r)});
+                             offices.text(r, QStringLiteral("off_name")),
+                             offices.text(r, QStringLiteral("off_short")).trimmed(), money(offices, r)});
+
+    // The usual statuses always (a zero is a figure too), the rest as found.
+    for (const QString& s : shownStatuses())
+        f.statuses.push_back({s, 0});
+    std::vector<StatusCount> others;
+    int without = 0;
     const DbResult& statuses = results.at(1);
     for (int r = 0; r < statuses.rowCount(); ++r) {
-        const int i = int(colouredStatuses().indexOf(statuses.text(r, QStringLiteral("dis_status"))));
-        if (i >= 0)
-            f.statusCounts[size_t(i)] = int(statuses.integer(r, QStringLiteral("programs")));
+        const QString status = statuses.text(r, QStringLiteral("dis_status"));
+        const int rows = int(statuses.integer(r, QStringLiteral("programs")));
+        const int known = int(shownStatuses().indexOf(status));
+        if (status.isEmpty())
+            without = rows;
+        else if (known >= 0)
+            f.statuses[size_t(known)].rows = rows;
+        else
+            others.push_back({status, rows});
     }
+    f.statuses.insert(f.statuses.end(), others.begin(), others.end());
+    f.statuses.push_back({QString(), without});
+
     const DbResult& trend = results.at(2);
     const QStringList& names = Report20Rules::quarters();
     for (int r = 0; r < trend.rowCount(); ++r) {

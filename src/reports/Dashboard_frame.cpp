@@ -10,13 +10,16 @@
 #include "SaveFileDialog.h"
 #include "StatusColours.h"
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCursor>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,13 +33,17 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace quorvel {
 
 namespace {
+
+void spreadTicks(QChart* chart);
 
 QChartView* chartView(QWidget* parent, const QString& name, const QString& accessibleName)
 {
@@ -48,10 +55,14 @@ QChartView* chartView(QWidget* parent, const QString& name, const QString& acces
     view->setObjectName(name);
     view->setAccessibleName(accessibleName);
     view->setRenderHint(QPainter::Antialiasing);
-    // The skin's own background shows through the charts.
-    view->setStyleSheet(QStringLiteral("background: transparent"));
+    // The skin's own background shows through the charts. Named by class: a
+    // rule for every descendant would also make the view's tooltips (its
+    // children) transparent, their text unreadable on whatever lies behind.
+    view->setStyleSheet(QStringLiteral("QGraphicsView { background: transparent; }"));
     chart->setBackgroundVisible(false);
     view->setMinimumSize(160, 120);
+    // A short chart gets fewer ticks, so their labels never run into each other.
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart] { spreadTicks(chart); });
     return view;
 }
 
@@ -64,6 +75,103 @@ QString rateText(double rate)
 {
     return rate < 0 ? QStringLiteral("–")
                     : QLocale(QLocale::English).toString(rate, 'f', 1) + QStringLiteral(" %");
+}
+
+// What a rate stands on, and why it shows no figure or one above 100 %.
+// `done` is "obligated" or "disbursed".
+QString rateToolTip(const QString& done, double amount, double appropriation)
+{
+    if (appropriation <= 0) {
+        if (amount == 0)
+            return QStringLiteral("No rate: nothing was appropriated for this quarter.");
+        return QStringLiteral("No rate: nothing was appropriated for this quarter, yet %1 was %2.")
+            .arg(amountText(amount), done);
+    }
+    if (amount > appropriation)
+        return QStringLiteral(
+                   "Above 100 %: %1 %2 against an appropriation of %3; more was %2 than appropriated.")
+            .arg(amountText(amount), done, amountText(appropriation));
+    return QStringLiteral("%1 %2 of %3 appropriated.")
+        .arg(amountText(amount), done, amountText(appropriation));
+}
+
+// A step of 1, 2 or 5 times a power of ten, no smaller than `rough`: axis
+// ticks on round figures.
+double roundStep(double rough)
+{
+    if (rough <= 0)
+        return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= rough * (1 - 1e-9))
+            return m * power;
+    return 10 * power;
+}
+
+// Sets a value axis from 0 to a round figure at or above its top value,
+// with ticks (and grid lines) on round steps: as many as its room holds with
+// a line of space between their labels, at least its smallest step.
+void spreadTicks(QValueAxis* axis, double room, int labelHeight)
+{
+    const double top = axis->property("quorvelTop").toDouble();
+    const double smallest = axis->property("quorvelSmallest").toDouble();
+    const int rows = std::max(1, std::min(5, int(room / (1.6 * std::max(labelHeight, 1)))));
+    const double step = std::max(smallest, roundStep(top / rows));
+    if (axis->tickInterval() == step && axis->min() == 0)
+        return;
+    axis->setTickInterval(step);
+    axis->setRange(0, std::max(step, std::ceil(top / step - 1e-9) * step));
+}
+
+QValueAxis* roundAxis(double top, double smallest)
+{
+    auto* axis = new QValueAxis;
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setProperty("quorvelTop", top);
+    axis->setProperty("quorvelSmallest", smallest);
+    spreadTicks(axis, 10000, 1);
+    return axis;
+}
+
+// The value axes of a chart on the room its plot area has now.
+void spreadTicks(QChart* chart)
+{
+    for (QAbstractAxis* axis : chart->axes(Qt::Vertical))
+        if (auto* values = qobject_cast<QValueAxis*>(axis))
+            spreadTicks(values, chart->plotArea().height(), QFontMetrics(values->labelsFont()).height());
+}
+
+// The initials of an office's name, small words left out, as offices are
+// known: "City Planning and Development Office" is "CPDO".
+QString initialsOf(const QString& name)
+{
+    static const QStringList small = {QStringLiteral("and"), QStringLiteral("of"), QStringLiteral("the"),
+                                      QStringLiteral("for"), QStringLiteral("on"), QStringLiteral("&")};
+    QString initials;
+    for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (!small.contains(word, Qt::CaseInsensitive))
+            initials += word.at(0).toUpper();
+    return initials;
+}
+
+// What stands under an office's bars, where whole names do not fit: its
+// short name, else its initials; the whole name where neither tells the
+// offices apart.
+QStringList officeLabels(const std::vector<OfficeFigures>& offices)
+{
+    QStringList labels;
+    for (const OfficeFigures& o : offices)
+        labels << (o.shortName.isEmpty() ? initialsOf(o.name) : o.shortName);
+    for (int i = 0; i < labels.size(); ++i)
+        if (labels.count(labels.at(i)) > 1 || labels.at(i).isEmpty())
+            labels[i] = offices[size_t(i)].name;
+    // Two offices of the same name stay apart (the axis needs distinct texts).
+    for (int i = 0; i < labels.size(); ++i)
+        for (int j = i + 1; j < labels.size(); ++j)
+            if (labels.at(j) == labels.at(i))
+                labels[j] += QStringLiteral(" (%1)").arg(j + 1);
+    return labels;
 }
 
 // Replaces a chart's series and axes.
@@ -79,8 +187,22 @@ void clearChart(QChart* chart)
 // The colours of the three amounts, from the skin's own.
 std::array<QColor, 3> moneyColours(const QPalette& p)
 {
-    const QColor base = p.color(QPalette::Highlight);
+    const QColor base = p.color(QPalette::Active, QPalette::Highlight);
     return {base, base.lighter(150), base.darker(160)};
+}
+
+const QString kNoStatus = QStringLiteral("No status");
+const QString kReverted = QStringLiteral("Reverted");
+
+// A status's bar: its list colour; "Reverted", which the list leaves
+// uncoloured, white as the list shows it; other texts and rows without a
+// status hatched in grey (two patterns) so that no two bars look alike.
+QColor statusBarColour(const QString& status)
+{
+    const StatusColours c = statusColours(status);
+    if (c.background.isValid())
+        return c.background;
+    return status == kReverted ? QColor(Qt::white) : QColor(128, 128, 128);
 }
 
 void refuseNonRegular(const QString& fileName)
@@ -128,6 +250,12 @@ TDashboard_frames::TDashboard_frames(QWidget* parent) : TCustomInfoFrame(parent)
     m_statusView =
         chartView(m_board, QStringLiteral("dashboardStatuses"), QStringLiteral("Programs by status"));
     m_trendView = chartView(m_board, QStringLiteral("dashboardTrend"), QStringLiteral("The year's quarters"));
+    // Room for the bars in a small window: the amounts' key above the office
+    // bars, the statuses listed beside theirs, and no second key to the
+    // three amounts (the trend's lines share the office bars' colours).
+    m_officeView->chart()->legend()->setAlignment(Qt::AlignTop);
+    m_statusView->chart()->legend()->setAlignment(Qt::AlignRight);
+    m_trendView->chart()->legend()->hide();
     m_rates = new QTableWidget(0, 3, m_board);
     m_rates->setObjectName(QStringLiteral("dashboardRates"));
     m_rates->setAccessibleName(QStringLiteral("Utilisation rates"));
@@ -149,8 +277,8 @@ TDashboard_frames::TDashboard_frames(QWidget* parent) : TCustomInfoFrame(parent)
     boardLayout->addWidget(m_trendView, 2, 1);
     boardLayout->setColumnStretch(0, 3);
     boardLayout->setColumnStretch(1, 2);
-    boardLayout->setRowStretch(1, 3);
-    boardLayout->setRowStretch(2, 2);
+    boardLayout->setRowStretch(1, 1);
+    boardLayout->setRowStretch(2, 1);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_yearLabel);
@@ -259,11 +387,17 @@ void TDashboard_frames::showFigures()
     const QString quarter = m_quarterBox->currentText();
     m_caption->setText(QStringLiteral("Fund utilisation, %1, %2").arg(quarter, year));
     const std::array<QColor, 3> colours = moneyColours(palette());
+    for (QChartView* view : {m_officeView, m_statusView, m_trendView}) {
+        // Amounts and counts with thousands separators.
+        view->chart()->setLocale(QLocale(QLocale::English));
+        view->chart()->setLocalizeNumbers(true);
+    }
 
     // Offices: grouped bars.
     QChart* offices = officeChart();
     clearChart(offices);
-    offices->setTitle(QStringLiteral("Appropriation, obligation and disbursement by office"));
+    // No title: the key above the bars says what they are, and the bars get its room.
+    offices->setTitle(QString());
     auto* bars = new QBarSeries;
     const QStringList names = {QStringLiteral("Appropriation"), QStringLiteral("Obligation"),
                                QStringLiteral("Disbursement")};
@@ -281,17 +415,16 @@ void TDashboard_frames::showFigures()
             highest = std::max(highest, v);
         }
         connect(set, &QBarSet::clicked, this, [this](int index) { onOfficeBarClicked(index); });
+        connect(set, &QBarSet::hovered, this, [this](bool on, int index) { onOfficeBarHovered(on, index); });
         bars->append(set);
     }
-    for (const OfficeFigures& o : m_figures.offices)
-        categories << o.name;
+    categories = officeLabels(m_figures.offices);
     offices->addSeries(bars);
     auto* officeAxis = new QBarCategoryAxis;
     officeAxis->append(categories);
     offices->addAxis(officeAxis, Qt::AlignBottom);
     bars->attachAxis(officeAxis);
-    auto* amountAxis = new QValueAxis;
-    amountAxis->setRange(0, highest > 0 ? highest * 1.05 : 1);
+    QValueAxis* amountAxis = roundAxis(highest, 1);
     amountAxis->setLabelFormat(QStringLiteral("%.0f"));
     offices->addAxis(amountAxis, Qt::AlignLeft);
     bars->attachAxis(amountAxis);
@@ -305,42 +438,60 @@ void TDashboard_frames::showFigures()
             item->setTextAlignment(a | Qt::AlignVCenter);
             return item;
         };
-        m_rates->setItem(r, 0, cell(o.name, Qt::AlignLeft));
+        // The name with what stands under its bars, the key to the chart.
+        const QString label = categories.at(r);
+        m_rates->setItem(
+            r, 0,
+            cell(label == o.name ? o.name : QStringLiteral("%1 (%2)").arg(o.name, label), Qt::AlignLeft));
         m_rates->setItem(r, 1, cell(rateText(o.money.obligationRate()), Qt::AlignRight));
         m_rates->setItem(r, 2, cell(rateText(o.money.disbursementRate()), Qt::AlignRight));
         m_rates->item(r, 0)->setToolTip(QStringLiteral("Appropriation %1, obligation %2, disbursement %3")
                                             .arg(amountText(o.money.appropriation),
                                                  amountText(o.money.obligation),
                                                  amountText(o.money.disbursement)));
+        m_rates->item(r, 1)->setToolTip(
+            rateToolTip(QStringLiteral("obligated"), o.money.obligation, o.money.appropriation));
+        m_rates->item(r, 2)->setToolTip(
+            rateToolTip(QStringLiteral("disbursed"), o.money.disbursement, o.money.appropriation));
     }
 
-    // Statuses: one bar per status in its list colour.
+    // Statuses: one bar per status, in its list colour where it has one.
     QChart* statuses = statusChart();
     clearChart(statuses);
     statuses->setTitle(QStringLiteral("Programs by status"));
     auto* statusBars = new QBarSeries;
     int most = 0;
-    const QStringList& statusNames = colouredStatuses();
-    for (int i = 0; i < statusNames.size(); ++i) {
-        auto* set = new QBarSet(statusNames.at(i));
-        const StatusColours c = statusColours(statusNames.at(i));
-        set->setColor(c.background);
-        set->setBorderColor(c.background.darker(140));
-        *set << m_figures.statusCounts[size_t(i)];
-        most = std::max(most, m_figures.statusCounts[size_t(i)]);
+    for (const StatusCount& count : m_figures.statuses) {
+        // Only the statuses some row has: the key beside the bars stays short.
+        if (count.rows == 0)
+            continue;
+        auto* set = new QBarSet(count.status.isEmpty() ? kNoStatus : count.status);
+        const QColor colour = statusBarColour(count.status);
+        set->setColor(colour);
+        set->setBorderColor(colour.darker(140));
+        if (count.status.isEmpty())
+            set->setBrush(QBrush(colour, Qt::BDiagPattern));
+        else if (!statusColours(count.status).background.isValid() && count.status != kReverted)
+            set->setBrush(QBrush(colour, Qt::DiagCrossPattern));
+        *set << count.rows;
+        most = std::max(most, count.rows);
         statusBars->append(set);
     }
+    // Bars as wide as they would be with every status there.
+    statusBars->setBarWidth(std::min(0.9, 0.15 * statusBars->count()));
     statusBars->setLabelsVisible(true);
     statusBars->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
     statuses->addSeries(statusBars);
     auto* statusAxis = new QBarCategoryAxis;
-    statusAxis->append(quarter);
+    const int total = m_figures.totalRows();
+    // The caption names the quarter and year; the axis says how many.
+    statusAxis->append(
+        QStringLiteral("%1 %2").arg(QLocale(QLocale::English).toString(total),
+                                    total == 1 ? QStringLiteral("program") : QStringLiteral("programs")));
     statuses->addAxis(statusAxis, Qt::AlignBottom);
     statusBars->attachAxis(statusAxis);
-    auto* countAxis = new QValueAxis;
-    countAxis->setRange(0, std::max(1, most));
-    countAxis->setLabelFormat(QStringLiteral("%d"));
-    countAxis->setTickCount(std::min(most, 5) + 1 < 2 ? 2 : std::min(most, 5) + 1);
+    QValueAxis* countAxis = roundAxis(most, 1);
+    countAxis->setLabelFormat(QStringLiteral("%.0f")); // the ticks are whole numbers
     statuses->addAxis(countAxis, Qt::AlignLeft);
     statusBars->attachAxis(countAxis);
 
@@ -349,12 +500,16 @@ void TDashboard_frames::showFigures()
     clearChart(trend);
     trend->setTitle(QStringLiteral("%1 by quarter").arg(year));
     auto* quarterAxis = new QBarCategoryAxis;
-    quarterAxis->append(Report20Rules::quarters());
+    // Short, so that they fit under a narrow chart's points.
+    for (int q = 1; q <= 4; ++q)
+        quarterAxis->append(QStringLiteral("Q%1").arg(q));
     trend->addAxis(quarterAxis, Qt::AlignBottom);
-    auto* trendAxis = new QValueAxis;
+    double top = 0;
+    for (const MoneyFigures& m : m_figures.quarters)
+        top = std::max({top, m.appropriation, m.obligation, m.disbursement});
+    QValueAxis* trendAxis = roundAxis(top, 1);
     trendAxis->setLabelFormat(QStringLiteral("%.0f"));
     trend->addAxis(trendAxis, Qt::AlignLeft);
-    double top = 0;
     for (int s = 0; s < 3; ++s) {
         auto* line = new QLineSeries;
         line->setName(names.at(s));
@@ -364,15 +519,12 @@ void TDashboard_frames::showFigures()
         line->setPointsVisible(true);
         for (int q = 0; q < 4; ++q) {
             const MoneyFigures& m = m_figures.quarters[size_t(q)];
-            const double v = s == 0 ? m.appropriation : s == 1 ? m.obligation : m.disbursement;
-            line->append(q, v);
-            top = std::max(top, v);
+            line->append(q, s == 0 ? m.appropriation : s == 1 ? m.obligation : m.disbursement);
         }
         trend->addSeries(line);
         line->attachAxis(quarterAxis);
         line->attachAxis(trendAxis);
     }
-    trendAxis->setRange(0, top > 0 ? top * 1.05 : 1);
     applyLook();
 }
 
@@ -381,10 +533,12 @@ void TDashboard_frames::applyLook()
     if (m_applyingLook)
         return;
     m_applyingLook = true;
+    // The active colours: the frame is disabled while it loads, and the
+    // charts keep what they are given.
     const QPalette p = palette();
-    const QColor back = p.color(QPalette::Window);
-    const QColor text = p.color(QPalette::WindowText);
-    const QColor grid = p.color(QPalette::Mid);
+    const QColor back = p.color(QPalette::Active, QPalette::Window);
+    const QColor text = p.color(QPalette::Active, QPalette::WindowText);
+    const QColor grid = p.color(QPalette::Active, QPalette::Mid);
     // The charts draw their own text: fonts follow the widget's, which the
     // display scaling sets.
     QFont font = this->font();
@@ -408,8 +562,11 @@ void TDashboard_frames::applyLook()
         for (QAbstractSeries* series : chart->series()) {
             if (auto* bars = qobject_cast<QBarSeries*>(series); bars && bars->isLabelsVisible()) {
                 for (QBarSet* set : bars->barSets()) {
+                    // A count inside a solid bar in the bar's text colour; a
+                    // zero (no bar) or a hatched bar over the skin's background.
                     const StatusColours c = statusColours(set->label());
-                    set->setLabelColor(c.text.isValid() ? c.text : QColor(Qt::black));
+                    const bool onBar = set->at(0) > 0 && set->brush().style() == Qt::SolidPattern;
+                    set->setLabelColor(!onBar ? text : c.text.isValid() ? c.text : QColor(Qt::black));
                     set->setLabelFont(font);
                 }
             }
@@ -433,34 +590,74 @@ void TDashboard_frames::onOfficeBarClicked(int index)
 {
     if (index < 0 || index >= int(m_figures.offices.size()))
         return;
-    // A copy: opening the list deletes this frame, its figures with it.
     const QString office = m_figures.offices[size_t(index)].name;
-    if (MainShell* shell = mainShell())
-        shell->openProgramList(office);
+    // The click comes from inside the bar's mouse release, and opening the
+    // list deletes this frame with its chart and bars: the list opens once
+    // that event is over.
+    QTimer::singleShot(0, qApp, [office] {
+        if (MainShell* shell = mainShell())
+            guarded(shell->shellWindow(), [&] { shell->openProgramList(office); });
+    });
+}
+
+void TDashboard_frames::onOfficeBarHovered(bool on, int index)
+{
+    if (!on || index < 0 || index >= int(m_figures.offices.size())) {
+        QToolTip::hideText();
+        return;
+    }
+    const OfficeFigures& o = m_figures.offices[size_t(index)];
+    QToolTip::showText(QCursor::pos(),
+                       QStringLiteral("%1\nAppropriation: %2\nObligation: %3\nDisbursement: %4\n%5")
+                           .arg(o.name, amountText(o.money.appropriation), amountText(o.money.obligation),
+                                amountText(o.money.disbursement), m_officeView->toolTip()),
+                       m_officeView);
 }
 
 void TDashboard_frames::onSavePngClicked()
 {
-    const QString fileName = askSaveFileName(this, QStringLiteral("Save as PNG"), QStringLiteral("Dashboard.png"),
-                                             QStringLiteral("PNG pictures (*.png)"), QStringLiteral("png"));
+    const QString fileName =
+        askSaveFileName(this, QStringLiteral("Save as PNG"), QStringLiteral("Dashboard.png"),
+                        QStringLiteral("PNG pictures (*.png)"), QStringLiteral("png"));
     if (!fileName.isEmpty())
         savePng(fileName);
 }
 
 void TDashboard_frames::onSavePdfClicked()
 {
-    const QString fileName = askSaveFileName(this, QStringLiteral("Save as PDF"), QStringLiteral("Dashboard.pdf"),
-                                             QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"));
+    const QString fileName =
+        askSaveFileName(this, QStringLiteral("Save as PDF"), QStringLiteral("Dashboard.pdf"),
+                        QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"));
     if (!fileName.isEmpty())
         savePdf(fileName);
+}
+
+QPixmap TDashboard_frames::boardPicture() const
+{
+    const qreal ratio = m_board->devicePixelRatioF();
+    QPixmap picture(m_board->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(window()->palette().color(QPalette::Window));
+    QPainter painter(&picture);
+    paintBoard(painter);
+    return picture;
+}
+
+void TDashboard_frames::paintBoard(QPainter& painter) const
+{
+    // The board does not paint a background of its own: the skin paints it
+    // on the windows around it. Drawn from the window down, the picture has
+    // that background under the charts' texts, as on the screen.
+    QWidget* top = window();
+    const QRect area(m_board->mapTo(top, QPoint(0, 0)), m_board->size());
+    top->render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground | QWidget::DrawChildren);
 }
 
 void TDashboard_frames::savePng(const QString& fileName)
 {
     refuseNonRegular(fileName);
-    // At the screen's pixel ratio, so a high-density display gets a sharp
-    // picture; taken from the frame so that the skin's background is in it.
-    const QPixmap picture = grab(m_board->geometry());
+    // At the screen's pixel ratio, so a high-density display gets a sharp picture.
+    const QPixmap picture = boardPicture();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
         throw QuorvelError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
@@ -486,8 +683,8 @@ void TDashboard_frames::savePdf(const QString& fileName)
         const double scale =
             std::min(double(page.width()) / size.width(), double(page.height()) / size.height());
         painter.scale(scale, scale);
-        render(&painter, QPoint(), QRegion(m_board->geometry()),
-               QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        painter.fillRect(QRect(QPoint(0, 0), size), window()->palette().color(QPalette::Window));
+        paintBoard(painter);
     }
     if (!file.commit())
         throw QuorvelError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));

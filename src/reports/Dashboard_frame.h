@@ -8,6 +8,8 @@ class QChartView;
 class QBarSet;
 class QComboBox;
 class QLabel;
+class QPainter;
+class QPixmap;
 class QTableWidget;
 class QToolButton;
 
@@ -30,6 +32,8 @@ public:
     void onQuarterChosen();
     // A click on the bar of the office at `index` (in the order shown).
     void onOfficeBarClicked(int index);
+    // The mouse over (or off) an office's bar: its name and amounts as tooltip.
+    void onOfficeBarHovered(bool on, int index);
     void onSavePngClicked();
     void onSavePdfClicked();
     // The dashboard as it shows, to a file chosen by the caller.
@@ -54,6 +58,9 @@ private:
     void showFigures();
     // Colours and fonts from the skin and the display scaling in force.
     void applyLook();
+    // The board with what the window paints behind it, at the board's size.
+    QPixmap boardPicture() const;
+    void paintBoard(QPainter& painter) const;
 
     QLabel* m_yearLabel = nullptr;
     QComboBox* m_yearBox = nullptr;

@@ -1,6 +1,7 @@
 // The main window shell: frame switching, tabs, placement and skin
 // settings, column fitting, clock, error display and the start-up failures.
 #include "AdjustColumnWidths.h"
+#include "ChartClicks.h"
 #include "ClockTask.h"
 #include "Dashboard_frame.h"
 #include "DbFixture.h"
@@ -23,11 +24,13 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -289,20 +292,30 @@ private slots:
         TMainForm form(nullptr, iniPath());
         form.setTabStripShown(true);
         form.setTabShown(MainShell::Tab::Encode, encodeShown);
+        form.resize(1000, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("DashboardButton")), Qt::LeftButton);
-        auto* dashboard = qobject_cast<TDashboard_frames*>(form.CurrentFrame());
+        QPointer<TDashboard_frames> dashboard = qobject_cast<TDashboard_frames*>(form.CurrentFrame());
         QVERIFY(dashboard);
         auto* bars = qobject_cast<QBarSeries*>(dashboard->officeChart()->series().value(0));
         QVERIFY(bars);
         QCOMPARE(dashboard->figures().offices.at(1).name, QStringLiteral("City Health Office"));
-        emit bars->barSets().at(1)->clicked(1);
+        auto* view = dashboard->findChild<QChartView*>(QStringLiteral("dashboardOffices"));
+        QTRY_VERIFY(view->chart()->plotArea().height() > 0);
+        // The mouse pressed and released on the office's appropriation bar:
+        // the list replaces (deletes) the dashboard once the release is over.
+        test::clickBar(view, bars, 0, 1);
+        QVERIFY(!dashboard.isNull());
         if (!encodeShown) {
-            QCOMPARE(form.CurrentFrame(), dashboard);
+            QTest::qWait(50);
+            QCOMPARE(form.CurrentFrame(), dashboard.data());
             session().officeid.clear();
             return;
         }
+        QTRY_VERIFY(qobject_cast<TTransaction_frames*>(form.CurrentFrame()));
+        QVERIFY(dashboard.isNull());
         auto* list = qobject_cast<TTransaction_frames*>(form.CurrentFrame());
-        QVERIFY(list);
         QCOMPARE(list->findChild<QComboBox*>(QStringLiteral("sComboBox1"))->currentText(),
                  QStringLiteral("City Health Office"));
         QStringList titles;
